@@ -1,0 +1,33 @@
+# Adds every existing subdirectory of DIR that has a CMakeLists.txt, so module folders
+# can be added without touching their parent's list.
+function(meravox_add_subdirectories dir)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${dir} ${dir}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${dir}/${child} AND EXISTS ${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# meravox_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI])
+# One GoogleTest executable per module folder, run through CTest. Every test process
+# gets its own temporary HOME and XDG folders from the shared test main.
+function(meravox_add_test)
+  cmake_parse_arguments(T "GUI" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} MeravoxTestSupport GTest::gtest GTest::gmock)
+  if(T_GUI)
+    target_link_libraries(${T_NAME} PRIVATE MeravoxTestMainGui)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE MeravoxTestMain)
+  endif()
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${T_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MERAVOX_SOURCE_DIR=${CMAKE_SOURCE_DIR};MERAVOX_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()

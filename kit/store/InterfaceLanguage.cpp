@@ -1,0 +1,48 @@
+#include "store/InterfaceLanguage.h"
+
+#include "log/Log.h"
+#include "store/SharedStore.h"
+
+#include <QCoreApplication>
+
+InterfaceLanguage& InterfaceLanguage::instance()
+{
+    static InterfaceLanguage* language = new InterfaceLanguage;
+    return *language;
+}
+
+InterfaceLanguage::InterfaceLanguage()
+{
+    refresh();
+}
+
+void InterfaceLanguage::setLanguage(const QString& code)
+{
+    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::uiLanguage), code);
+    refresh();
+}
+
+void InterfaceLanguage::refresh()
+{
+    apply(SharedStore::interfaceLanguageIsAmharic(), false);
+}
+
+void InterfaceLanguage::apply(bool amharic, bool force)
+{
+    if (m_applied && !force && amharic == m_amharic)
+        return;
+    m_applied = true;
+    m_amharic = amharic;
+    if (amharic && !m_installed) {
+        if (!m_loaded)
+            m_loaded = m_translator.load(QStringLiteral(":/i18n/meravox_am.qm"));
+        if (!m_loaded)
+            qCWarning(lcMeravox) << "Amharic translation missing from the build";
+        else
+            m_installed = QCoreApplication::installTranslator(&m_translator);
+    } else if (!amharic && m_installed) {
+        QCoreApplication::removeTranslator(&m_translator);
+        m_installed = false;
+    }
+    emit changed(amharic);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDateTime>
+#include <QMutex>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <sys/types.h>
+
+// One INI settings file, shared with other processes and safe to use from any thread.
+//
+// Values come back typed: a value of the wrong type (a hand-edited file, an older writer) reads
+// as absent, so every caller falls back to its key's default. Writes are flushed at once so
+// another process reading the same file sees them; reads notice when another process rewrote
+// the file and reload it.
+class SettingsStore {
+public:
+    explicit SettingsStore(const QString& filePath);
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    QString filePath() const { return m_path; }
+    // False when the file cannot be read or written (its folder could not be created, say).
+    bool isUsable() const;
+
+    bool contains(const QString& key) const;
+    std::optional<bool> boolValue(const QString& key) const;
+    std::optional<qint64> intValue(const QString& key) const;
+    std::optional<double> doubleValue(const QString& key) const;
+    std::optional<QString> stringValue(const QString& key) const;
+    std::optional<QStringList> stringListValue(const QString& key) const;
+    // Dates are ISO-8601 strings in UTC.
+    std::optional<QDateTime> dateValue(const QString& key) const;
+
+    void setBool(const QString& key, bool value);
+    void setInt(const QString& key, qint64 value);
+    void setDouble(const QString& key, double value);
+    void setString(const QString& key, const QString& value);
+    void setStringList(const QString& key, const QStringList& value);
+    void setDate(const QString& key, const QDateTime& value);
+    void remove(const QString& key);
+
+    // Runs fn with the store locked, for read-compare-write steps that must not interleave with
+    // another thread's writes. fn may call the accessors above (the lock is recursive).
+    template <typename Fn>
+    auto locked(Fn&& fn)
+    {
+        QMutexLocker guard(&m_mutex);
+        return fn();
+    }
+
+private:
+    QVariant raw(const QString& key) const;
+    void write(const QString& key, const QVariant& value);
+    void reloadIfChangedOnDisk() const;
+    void rememberFileIdentity() const;
+
+    QString m_path;
+    mutable QRecursiveMutex m_mutex;
+    std::unique_ptr<QSettings> m_settings;
+    struct FileIdentity {
+        ino_t inode = 0;
+        qint64 size = -1;
+        qint64 mtimeNs = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    mutable FileIdentity m_seen;
+};

@@ -1,0 +1,13 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="am" sourcelanguage="en">
+<!-- Amharic interface texts. One <context> per class (or namespace) that calls tr()/translate().
+     Texts that stay English in both languages are not wrapped in tr() and do not appear here. -->
+<context>
+    <name>SharedStore</name>
+    <message>
+        <source>Stopped — recording saved in Meravox</source>
+        <translation>ተቋርጧል — ቅጂው በMeravox ተቀምጧል</translation>
+    </message>
+</context>
+</TS>

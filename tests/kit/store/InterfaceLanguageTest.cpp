@@ -1,0 +1,42 @@
+#include "store/InterfaceLanguage.h"
+#include "store/SharedStore.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+TEST(InterfaceLanguage, AmharicUnlessExactlyEnglish)
+{
+    InterfaceLanguage& language = InterfaceLanguage::instance();
+    language.refresh();
+    EXPECT_TRUE(language.isAmharic());
+    EXPECT_EQ(SharedStore::keyboardInterruptionMessage(), QStringLiteral("ተቋርጧል — ቅጂው በMeravox ተቀምጧል"));
+
+    QSignalSpy spy(&language, &InterfaceLanguage::changed);
+    language.setLanguage(QStringLiteral("en"));
+    EXPECT_FALSE(language.isAmharic());
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.takeFirst().at(0).toBool(), false);
+    EXPECT_EQ(SharedStore::keyboardInterruptionMessage(), QStringLiteral("Stopped — recording saved in Meravox"));
+    EXPECT_EQ(SharedStore::store().stringValue(QString::fromLatin1(SharedStore::Key::uiLanguage)), QStringLiteral("en"));
+
+    // Setting the same language again announces nothing.
+    language.setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(spy.count(), 0);
+
+    language.setLanguage(QStringLiteral("am"));
+    EXPECT_TRUE(language.isAmharic());
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(SharedStore::keyboardInterruptionMessage(), QStringLiteral("ተቋርጧል — ቅጂው በMeravox ተቀምጧል"));
+}
+
+TEST(InterfaceLanguage, FollowsAChangeMadeElsewhere)
+{
+    InterfaceLanguage& language = InterfaceLanguage::instance();
+    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::uiLanguage), QStringLiteral("en"));
+    language.refresh();
+    EXPECT_FALSE(language.isAmharic());
+    SharedStore::store().remove(QString::fromLatin1(SharedStore::Key::uiLanguage));
+    language.refresh();
+    EXPECT_TRUE(language.isAmharic());
+}

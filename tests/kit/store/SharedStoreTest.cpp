@@ -1,0 +1,208 @@
+#include "TestHome.h"
+#include "store/SharedStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString key(const char* k)
+{
+    return QString::fromLatin1(k);
+}
+
+QString configFile()
+{
+    return TestHome::path() + QStringLiteral("/config/meravox/meravox.conf");
+}
+
+// Writes the suite's INI file by hand, as a user (or an older version) might leave it.
+void writeConfig(const QByteArray& general)
+{
+    QDir().mkpath(TestHome::path() + QStringLiteral("/config/meravox"));
+    QFile f(configFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[General]\n" + general);
+}
+
+} // namespace
+
+TEST(SharedStore, DefaultsWhenNothingIsStored)
+{
+    EXPECT_TRUE(SharedStore::interfaceLanguageIsAmharic());
+    EXPECT_EQ(SharedStore::text(QStringLiteral("Hello"), QStringLiteral("ሰላም")), QStringLiteral("ሰላም"));
+    EXPECT_TRUE(SharedStore::autoCopy());
+    EXPECT_EQ(SharedStore::transcriptionQuality(), MeravoxTranscriptionQuality::best);
+    EXPECT_EQ(SharedStore::languageCodesForCloud(), (QStringList{"am-ET", "en-US"}));
+    EXPECT_TRUE(SharedStore::englishAllowed());
+    EXPECT_TRUE(SharedStore::personalDictionary().isEmpty());
+    EXPECT_EQ(SharedStore::quotaCreditSeconds(), 0);
+    EXPECT_FALSE(SharedStore::quotaTier());
+    EXPECT_FALSE(SharedStore::quotaRemainingSeconds());
+}
+
+TEST(SharedStore, LanguageModeRules)
+{
+    struct Case {
+        const char* mode;
+        QStringList codes;
+        bool englishAllowed;
+    };
+    const Case cases[] = {
+        {"am", {"am-ET"}, false},
+        {"en", {"en-US"}, true},
+        {"am-en", {"am-ET", "en-US"}, true},
+        {"xx", {"am-ET", "en-US"}, true},
+        {"AM", {"am-ET", "en-US"}, true},
+    };
+    for (const Case& c : cases) {
+        SharedStore::store().setString(key(SharedStore::Key::languageMode), QString::fromLatin1(c.mode));
+        EXPECT_EQ(SharedStore::languageCodesForCloud(), c.codes) << c.mode;
+        EXPECT_EQ(SharedStore::englishAllowed(), c.englishAllowed) << c.mode;
+    }
+}
+
+TEST(SharedStore, InterfaceLanguageAndQualityReadExactValuesOnly)
+{
+    struct Case {
+        const char* stored;
+        bool amharic;
+    };
+    for (const Case& c : {Case{"en", false}, Case{"am", true}, Case{"EN", true}, Case{"en ", true}, Case{"", true}}) {
+        SharedStore::store().setString(key(SharedStore::Key::uiLanguage), QString::fromLatin1(c.stored));
+        EXPECT_EQ(SharedStore::interfaceLanguageIsAmharic(), c.amharic) << '"' << c.stored << '"';
+    }
+    SharedStore::store().setString(key(SharedStore::Key::transcriptionQuality), QStringLiteral("fast"));
+    EXPECT_EQ(SharedStore::transcriptionQuality(), MeravoxTranscriptionQuality::fast);
+    SharedStore::store().setString(key(SharedStore::Key::transcriptionQuality), QStringLiteral("turbo"));
+    EXPECT_EQ(SharedStore::transcriptionQuality(), MeravoxTranscriptionQuality::best);
+}
+
+TEST(SharedStore, HandEditedValuesOfTheWrongTypeReadAsDefaults)
+{
+    writeConfig("mvx_autoCopy=perhaps\n"
+                "mvx_quotaLimitSeconds=12.5\n"
+                "mvx_quotaRemainingSeconds=lots\n"
+                "mvx_quotaCreditSeconds=abc\n"
+                "mvx_quotaUpdatedAt=yesterday\n"
+                "mvx_quotaBestAllowed=7\n"
+                "mvx_uiLanguage=en, am\n"
+                "mvx_keyboardHeartbeat=soon\n"
+                "mvx_dictionary=@ByteArray(\\0\\x1)\n");
+    EXPECT_TRUE(SharedStore::autoCopy());
+    EXPECT_FALSE(SharedStore::quotaLimitSeconds());
+    EXPECT_FALSE(SharedStore::quotaRemainingSeconds());
+    EXPECT_EQ(SharedStore::quotaCreditSeconds(), 0);
+    EXPECT_FALSE(SharedStore::quotaUpdatedAt());
+    EXPECT_FALSE(SharedStore::quotaBestAllowed());
+    EXPECT_TRUE(SharedStore::interfaceLanguageIsAmharic()); // a list is not the string "en"
+    EXPECT_FALSE(SharedStore::keyboardSnapshot().isSessionFresh);
+    EXPECT_TRUE(SharedStore::personalDictionary().isEmpty());
+    // The store stays writable after reading a damaged file.
+    EXPECT_TRUE(SharedStore::addToPersonalDictionary(QStringLiteral("ሰላም")));
+    EXPECT_EQ(SharedStore::personalDictionary(), QStringList{QStringLiteral("ሰላም")});
+}
+
+TEST(SharedStore, PersonalDictionaryAdd)
+{
+    EXPECT_TRUE(SharedStore::addToPersonalDictionary(QStringLiteral("  Addis Ababa \n")));
+    EXPECT_FALSE(SharedStore::addToPersonalDictionary(QStringLiteral("addis ababa")));
+    EXPECT_FALSE(SharedStore::addToPersonalDictionary(QStringLiteral("ADDIS ABABA")));
+    EXPECT_FALSE(SharedStore::addToPersonalDictionary(QStringLiteral(" \n\t")));
+    EXPECT_TRUE(SharedStore::addToPersonalDictionary(QStringLiteral("ኢትዮጵያ")));
+    EXPECT_TRUE(SharedStore::addToPersonalDictionary(QStringLiteral("Meravox")));
+    EXPECT_EQ(SharedStore::personalDictionary(), (QStringList{"Addis Ababa", "ኢትዮጵያ", "Meravox"}));
+}
+
+TEST(SharedStore, KeptSpellingsKeepExactWordsOnce)
+{
+    SharedStore::keepSpelling(QStringLiteral(" ሰላም "));
+    SharedStore::keepSpelling(QStringLiteral("ሰላም"));
+    SharedStore::keepSpelling(QStringLiteral("Selam"));
+    SharedStore::keepSpelling(QStringLiteral("selam")); // exact comparison: a different spelling
+    SharedStore::keepSpelling(QStringLiteral("  "));
+    EXPECT_EQ(SharedStore::keptSpellings(), (QStringList{"ሰላም", "Selam", "selam"}));
+    SharedStore::clearKeptSpellings();
+    EXPECT_TRUE(SharedStore::keptSpellings().isEmpty());
+    EXPECT_FALSE(SharedStore::store().contains(key(SharedStore::Key::spellKeptWords)));
+}
+
+TEST(SharedStore, DeviceIdentifierIsCreatedOnceAndPersists)
+{
+    const QString id = SharedStore::deviceID();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"))
+                    .match(id)
+                    .hasMatch())
+        << id.toStdString();
+    EXPECT_EQ(SharedStore::deviceID(), id);
+    SharedStore::resetForTesting(); // as a new process would
+    EXPECT_EQ(SharedStore::deviceID(), id);
+}
+
+TEST(SharedStore, WritesAreVisibleToAnotherReaderOfTheSameFile)
+{
+    SharedStore::store().setString(key(SharedStore::Key::uiLanguage), QStringLiteral("en"));
+    SharedStore::store().setStringList(key(SharedStore::Key::dictionary), {QStringLiteral("one")});
+    {
+        QSettings other(configFile(), QSettings::IniFormat);
+        EXPECT_EQ(other.value(key(SharedStore::Key::uiLanguage)).toString(), QStringLiteral("en"));
+        // Another process changes the file behind our back.
+        other.setValue(key(SharedStore::Key::uiLanguage), QStringLiteral("am"));
+        other.setValue(key(SharedStore::Key::dictionary), QStringList{"one", "two"});
+        other.sync();
+    }
+    EXPECT_TRUE(SharedStore::interfaceLanguageIsAmharic());
+    EXPECT_EQ(SharedStore::personalDictionary(), (QStringList{"one", "two"}));
+}
+
+TEST(SharedStore, SettingsFilesLiveInTheXdgFolders)
+{
+    SharedStore::store().setBool(key(SharedStore::Key::autoCopy), false);
+    SharedStore::localStore().setBool(key(SharedStore::Key::axPromptShown), true);
+    EXPECT_TRUE(QFile::exists(configFile()));
+    EXPECT_TRUE(QFile::exists(TestHome::path() + QStringLiteral("/config/meravox/local.conf")));
+    EXPECT_EQ(SharedStore::sharedFolder(), TestHome::path() + QStringLiteral("/data/meravox"));
+    EXPECT_TRUE(QDir(SharedStore::sharedFolder()).exists());
+    EXPECT_FALSE(SharedStore::store().contains(key(SharedStore::Key::axPromptShown)));
+}
+
+TEST(SharedStore, DatesRoundTripAsIsoUtc)
+{
+    const QDateTime when = QDateTime::fromString(QStringLiteral("2026-03-04T05:06:07.089+03:00"), Qt::ISODateWithMs);
+    SharedStore::store().setDate(key(SharedStore::Key::quotaUpdatedAt), when);
+    QSettings raw(configFile(), QSettings::IniFormat);
+    EXPECT_EQ(raw.value(key(SharedStore::Key::quotaUpdatedAt)).toString(), QStringLiteral("2026-03-04T02:06:07.089Z"));
+    EXPECT_EQ(SharedStore::quotaUpdatedAt(), when);
+}
+
+TEST(SharedStore, BackendAddressMustBeHttpsOrLoopback)
+{
+    struct Case {
+        const char* url;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"https://abc.example.co", true},       {"http://127.0.0.1:54321", true},
+        {"http://localhost:8080/base", true},   {"http://[::1]:9000", true},
+        {"http://127.1.2.3", true},             {"http://example.com", false},
+        {"http://127.0.0.1.example.com", false}, {"http://10.0.0.5", false},
+        {"ftp://127.0.0.1", false},             {"https://", false},
+        {"http://127.0.0.256", false},          {"file:///etc/passwd", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SharedStore::isAcceptableBackendURL(QUrl(QString::fromLatin1(c.url))), c.accepted) << c.url;
+
+    SharedStore::store().setString(key(SharedStore::Key::backendURL), QStringLiteral("http://127.0.0.1:4000"));
+    SharedStore::store().setString(key(SharedStore::Key::backendAnonKey), QStringLiteral("anon-test"));
+    EXPECT_EQ(SharedStore::backendURL(), QUrl(QStringLiteral("http://127.0.0.1:4000")));
+    EXPECT_EQ(SharedStore::backendAnonKey(), QStringLiteral("anon-test"));
+
+    // A rejected override falls back to the build's default, never to the unsafe address.
+    SharedStore::store().setString(key(SharedStore::Key::backendURL), QStringLiteral("http://backend.example.com"));
+    EXPECT_NE(SharedStore::backendURL().host(), QStringLiteral("backend.example.com"));
+}
