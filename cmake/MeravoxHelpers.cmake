@@ -1,7 +1,7 @@
 # Adds every existing subdirectory of DIR that has a CMakeLists.txt, so module folders
 # can be added without touching their parent's list.
 function(meravox_add_subdirectories dir)
-  file(GLOB children LIST_DIRECTORIES true RELATIVE ${dir} ${dir}/*)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*)
   list(SORT children)
   foreach(child IN LISTS children)
     if(IS_DIRECTORY ${dir}/${child} AND EXISTS ${dir}/${child}/CMakeLists.txt)
