@@ -1,6 +1,7 @@
 #include "core/CommandLine.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
 CommandLine CommandLine::parse(const QStringList& arguments)
 {
@@ -12,7 +13,9 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     const QCommandLineOption versionOption = parser.addVersionOption();
 
     CommandLine result;
+    // Qt names the executable by its path (or not at all before the application object exists).
     result.helpText = parser.helpText();
+    result.helpText.replace(QRegularExpression(QStringLiteral("^Usage: \\S+")), QStringLiteral("Usage: meravox"));
     if (!parser.parse(arguments)) {
         result.action = Action::invalid;
         result.errorText = parser.errorText();

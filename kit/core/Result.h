@@ -5,8 +5,7 @@
 #include <variant>
 
 // A value or a typed error. Error types carry their user-visible text in description().
-template <typename T, typename E>
-class Result {
+template <typename T, typename E> class Result {
 public:
     Result(T value)
         : m_state(std::in_place_index<0>, std::move(value))
@@ -35,8 +34,7 @@ private:
 };
 
 // Success without a value, or a typed error.
-template <typename E>
-class Result<void, E> {
+template <typename E> class Result<void, E> {
 public:
     Result() = default;
     Result(E error)

@@ -5,20 +5,20 @@
 
 namespace {
 
-constexpr std::array statusNames{
-    std::pair{KeyboardDictationStatus::unavailable, "unavailable"},
-    std::pair{KeyboardDictationStatus::ready, "ready"},
-    std::pair{KeyboardDictationStatus::recording, "recording"},
-    std::pair{KeyboardDictationStatus::transcribing, "transcribing"},
-    std::pair{KeyboardDictationStatus::polishing, "polishing"},
-    std::pair{KeyboardDictationStatus::result, "result"},
-    std::pair{KeyboardDictationStatus::failed, "failed"},
+constexpr std::array statusNames {
+    std::pair {KeyboardDictationStatus::unavailable, "unavailable"},
+    std::pair {KeyboardDictationStatus::ready, "ready"},
+    std::pair {KeyboardDictationStatus::recording, "recording"},
+    std::pair {KeyboardDictationStatus::transcribing, "transcribing"},
+    std::pair {KeyboardDictationStatus::polishing, "polishing"},
+    std::pair {KeyboardDictationStatus::result, "result"},
+    std::pair {KeyboardDictationStatus::failed, "failed"},
 };
 
-constexpr std::array commandNames{
-    std::pair{KeyboardDictationCommand::start, "start"},
-    std::pair{KeyboardDictationCommand::stop, "stop"},
-    std::pair{KeyboardDictationCommand::cancel, "cancel"},
+constexpr std::array commandNames {
+    std::pair {KeyboardDictationCommand::start, "start"},
+    std::pair {KeyboardDictationCommand::stop, "stop"},
+    std::pair {KeyboardDictationCommand::cancel, "cancel"},
 };
 
 template <typename Enum, std::size_t N>

@@ -40,13 +40,13 @@ bool SettingsStore::isUsable() const
 
 void SettingsStore::rememberFileIdentity() const
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(m_path).constData(), &st) != 0) {
         m_seen = {};
         return;
     }
     m_seen = {st.st_ino, static_cast<qint64>(st.st_size),
-              static_cast<qint64>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+        static_cast<qint64>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
 void SettingsStore::reloadIfChangedOnDisk() const
@@ -158,7 +158,7 @@ std::optional<QStringList> SettingsStore::stringListValue(const QString& key) co
         return v.toStringList();
     // The INI format cannot tell a one-element list from a plain string.
     if (v.typeId() == QMetaType::QString)
-        return v.toString().isEmpty() ? QStringList{} : QStringList{v.toString()};
+        return v.toString().isEmpty() ? QStringList {} : QStringList {v.toString()};
     return std::nullopt;
 }
 

@@ -47,8 +47,7 @@ public:
 
     // Runs fn with the store locked, for read-compare-write steps that must not interleave with
     // another thread's writes. fn may call the accessors above (the lock is recursive).
-    template <typename Fn>
-    auto locked(Fn&& fn)
+    template <typename Fn> auto locked(Fn&& fn)
     {
         QMutexLocker guard(&m_mutex);
         return fn();

@@ -214,8 +214,8 @@ qint64 quotaCreditSeconds()
 }
 
 void updateQuota(const std::optional<QString>& tier, std::optional<qint64> limitSeconds,
-                 std::optional<qint64> remainingSeconds, std::optional<bool> bestAllowed,
-                 std::optional<qint64> creditSeconds, const QDateTime& now)
+    std::optional<qint64> remainingSeconds, std::optional<bool> bestAllowed, std::optional<qint64> creditSeconds,
+    const QDateTime& now)
 {
     std::lock_guard guard(quotaLock());
     SettingsStore& s = store();
@@ -265,7 +265,7 @@ void updateQuota(const std::optional<QString>& tier, std::optional<qint64> limit
 
 QStringList personalDictionary()
 {
-    return store().stringListValue(k(Key::dictionary)).value_or(QStringList{});
+    return store().stringListValue(k(Key::dictionary)).value_or(QStringList {});
 }
 
 bool addToPersonalDictionary(const QString& word)
@@ -288,7 +288,7 @@ bool addToPersonalDictionary(const QString& word)
 
 QStringList keptSpellings()
 {
-    return store().stringListValue(k(Key::spellKeptWords)).value_or(QStringList{});
+    return store().stringListValue(k(Key::spellKeptWords)).value_or(QStringList {});
 }
 
 void keepSpelling(const QString& word)
@@ -377,8 +377,8 @@ LifetimeStats lifetimeStats()
 {
     SettingsStore& s = store();
     return {s.intValue(k(Key::lifetimeWords)).value_or(0), s.intValue(k(Key::lifetimeDictations)).value_or(0),
-            s.doubleValue(k(Key::lifetimeAudioSeconds)).value_or(0),
-            s.doubleValue(k(Key::lifetimeCostSeconds)).value_or(0)};
+        s.doubleValue(k(Key::lifetimeAudioSeconds)).value_or(0),
+        s.doubleValue(k(Key::lifetimeCostSeconds)).value_or(0)};
 }
 
 void addLifetimeStats(qint64 words, double audioSeconds, double costSeconds)

@@ -93,8 +93,8 @@ std::optional<QDateTime> quotaUpdatedAt();
 // Merges a quota report into the snapshot. Reports for the same tier and limit that arrive
 // within 60 s of each other on the same day may only lower the stored remaining balance.
 void updateQuota(const std::optional<QString>& tier, std::optional<qint64> limitSeconds,
-                 std::optional<qint64> remainingSeconds, std::optional<bool> bestAllowed,
-                 std::optional<qint64> creditSeconds, const QDateTime& now = QDateTime::currentDateTime());
+    std::optional<qint64> remainingSeconds, std::optional<bool> bestAllowed, std::optional<qint64> creditSeconds,
+    const QDateTime& now = QDateTime::currentDateTime());
 
 QStringList personalDictionary();
 // False when the trimmed word is empty or already present in any letter case.
@@ -138,8 +138,8 @@ LifetimeStats lifetimeStats();
 void addLifetimeStats(qint64 words, double audioSeconds, double costSeconds);
 void seedLifetimeStats(qint64 words, qint64 dictations, double audioSeconds, double costSeconds);
 
-void storeLatestTranscript(const QString& text, bool keepExistingDate = false,
-                           const QDateTime& now = QDateTime::currentDateTime());
+void storeLatestTranscript(
+    const QString& text, bool keepExistingDate = false, const QDateTime& now = QDateTime::currentDateTime());
 std::optional<QString> latestTranscript();
 std::optional<QDateTime> latestTranscriptDate();
 void clearLatestTranscript();

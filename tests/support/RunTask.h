@@ -6,8 +6,7 @@
 
 // Runs a coroutine to completion from a test body (tests may spin an event loop; the program
 // never does).
-template <typename T>
-T runTask(QCoro::Task<T>&& task)
+template <typename T> T runTask(QCoro::Task<T>&& task)
 {
     return QCoro::waitFor(std::move(task));
 }

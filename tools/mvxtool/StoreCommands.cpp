@@ -43,16 +43,15 @@ int quota(const QStringList&)
     const auto updated = SharedStore::quotaUpdatedAt();
     auto show = [](const auto& v) { return v ? QString::number(*v) : QStringLiteral("-"); };
     std::printf("tier: %s\nlimit: %s\nremaining today: %s\ncredit: %lld\nbest allowed: %s\nupdated: %s\n",
-                qPrintable(tier.value_or(QStringLiteral("-"))), qPrintable(show(limit)), qPrintable(show(remaining)),
-                static_cast<long long>(SharedStore::quotaCreditSeconds()),
-                best ? (*best ? "yes" : "no") : "-",
-                updated ? qPrintable(updated->toString(Qt::ISODateWithMs)) : "-");
+        qPrintable(tier.value_or(QStringLiteral("-"))), qPrintable(show(limit)), qPrintable(show(remaining)),
+        static_cast<long long>(SharedStore::quotaCreditSeconds()), best ? (*best ? "yes" : "no") : "-",
+        updated ? qPrintable(updated->toString(Qt::ISODateWithMs)) : "-");
     return 0;
 }
 
-const MvxCommandRegistration settingsCommand{
+const MvxCommandRegistration settingsCommand {
     {QStringLiteral("settings"), QStringLiteral("path | get KEY | set KEY VALUE | unset KEY"), settings}};
-const MvxCommandRegistration quotaCommand{
+const MvxCommandRegistration quotaCommand {
     {QStringLiteral("quota"), QStringLiteral("show the stored quota snapshot"), quota}};
 
 } // namespace

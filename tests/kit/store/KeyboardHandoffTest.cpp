@@ -53,7 +53,7 @@ TEST(KeyboardHandoff, CommandIdentifiersOnlyGrow)
 
 TEST(KeyboardHandoff, MeterFileRoundTripAndShortFiles)
 {
-    const QList<float> bands{0.25f, 0.5f, 1.0f};
+    const QList<float> bands {0.25f, 0.5f, 1.0f};
     ASSERT_TRUE(SharedStore::writeMeter(1.7f, bands));
     QFile file(SharedStore::meterFilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

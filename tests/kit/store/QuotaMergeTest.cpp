@@ -43,8 +43,8 @@ TEST(QuotaMerge, SecondReportAgainstAStoredOne)
         qint64 secondsLater;
         std::optional<qint64> expectedRemaining;
     };
-    const Report free40{QStringLiteral("free"), 180, 40, nullopt, nullopt};
-    const Report free100{QStringLiteral("free"), 180, 100, nullopt, nullopt};
+    const Report free40 {QStringLiteral("free"), 180, 40, nullopt, nullopt};
+    const Report free100 {QStringLiteral("free"), 180, 100, nullopt, nullopt};
     const Case cases[] = {
         {"same plan within 60 s keeps the lower", free40, free100, 10, 40},
         {"same plan, lower new value is taken", free100, free40, 10, 40},
@@ -53,14 +53,14 @@ TEST(QuotaMerge, SecondReportAgainstAStoredOne)
         {"different limit stores as sent", free40, {QStringLiteral("free"), 600, 100, nullopt, nullopt}, 10, 100},
         {"tier missing from the report is not the same plan", free40, {nullopt, 180, 100, nullopt, nullopt}, 10, 100},
         {"no tier and no limit on either side is the same plan", {nullopt, nullopt, 40, nullopt, nullopt},
-         {nullopt, nullopt, 100, nullopt, nullopt}, 10, 40},
+            {nullopt, nullopt, 100, nullopt, nullopt}, 10, 40},
         {"negative remaining stores 0", free40, {QStringLiteral("free"), 180, -5, nullopt, nullopt}, 120, 0},
         {"missing remaining removes it", free40, {QStringLiteral("free"), 180, nullopt, nullopt, nullopt}, 10, nullopt},
     };
     for (const Case& c : cases) {
         SharedStore::resetForTesting();
         for (const char* k : {SharedStore::Key::quotaTier, SharedStore::Key::quotaLimitSeconds,
-                              SharedStore::Key::quotaRemainingSeconds, SharedStore::Key::quotaUpdatedAt})
+                 SharedStore::Key::quotaRemainingSeconds, SharedStore::Key::quotaUpdatedAt})
             SharedStore::store().remove(QString::fromLatin1(k));
         apply(c.first, noon);
         apply(c.second, noon.addSecs(c.secondsLater));

@@ -1,5 +1,5 @@
-#include "TestHome.h"
 #include "store/SharedStore.h"
+#include "TestHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +38,7 @@ TEST(SharedStore, DefaultsWhenNothingIsStored)
     EXPECT_EQ(SharedStore::text(QStringLiteral("Hello"), QStringLiteral("ሰላም")), QStringLiteral("ሰላም"));
     EXPECT_TRUE(SharedStore::autoCopy());
     EXPECT_EQ(SharedStore::transcriptionQuality(), MeravoxTranscriptionQuality::best);
-    EXPECT_EQ(SharedStore::languageCodesForCloud(), (QStringList{"am-ET", "en-US"}));
+    EXPECT_EQ(SharedStore::languageCodesForCloud(), (QStringList {"am-ET", "en-US"}));
     EXPECT_TRUE(SharedStore::englishAllowed());
     EXPECT_TRUE(SharedStore::personalDictionary().isEmpty());
     EXPECT_EQ(SharedStore::quotaCreditSeconds(), 0);
@@ -73,7 +73,8 @@ TEST(SharedStore, InterfaceLanguageAndQualityReadExactValuesOnly)
         const char* stored;
         bool amharic;
     };
-    for (const Case& c : {Case{"en", false}, Case{"am", true}, Case{"EN", true}, Case{"en ", true}, Case{"", true}}) {
+    for (const Case& c :
+        {Case {"en", false}, Case {"am", true}, Case {"EN", true}, Case {"en ", true}, Case {"", true}}) {
         SharedStore::store().setString(key(SharedStore::Key::uiLanguage), QString::fromLatin1(c.stored));
         EXPECT_EQ(SharedStore::interfaceLanguageIsAmharic(), c.amharic) << '"' << c.stored << '"';
     }
@@ -105,7 +106,7 @@ TEST(SharedStore, HandEditedValuesOfTheWrongTypeReadAsDefaults)
     EXPECT_TRUE(SharedStore::personalDictionary().isEmpty());
     // The store stays writable after reading a damaged file.
     EXPECT_TRUE(SharedStore::addToPersonalDictionary(QStringLiteral("ሰላም")));
-    EXPECT_EQ(SharedStore::personalDictionary(), QStringList{QStringLiteral("ሰላም")});
+    EXPECT_EQ(SharedStore::personalDictionary(), QStringList {QStringLiteral("ሰላም")});
 }
 
 TEST(SharedStore, PersonalDictionaryAdd)
@@ -116,7 +117,7 @@ TEST(SharedStore, PersonalDictionaryAdd)
     EXPECT_FALSE(SharedStore::addToPersonalDictionary(QStringLiteral(" \n\t")));
     EXPECT_TRUE(SharedStore::addToPersonalDictionary(QStringLiteral("ኢትዮጵያ")));
     EXPECT_TRUE(SharedStore::addToPersonalDictionary(QStringLiteral("Meravox")));
-    EXPECT_EQ(SharedStore::personalDictionary(), (QStringList{"Addis Ababa", "ኢትዮጵያ", "Meravox"}));
+    EXPECT_EQ(SharedStore::personalDictionary(), (QStringList {"Addis Ababa", "ኢትዮጵያ", "Meravox"}));
 }
 
 TEST(SharedStore, KeptSpellingsKeepExactWordsOnce)
@@ -126,7 +127,7 @@ TEST(SharedStore, KeptSpellingsKeepExactWordsOnce)
     SharedStore::keepSpelling(QStringLiteral("Selam"));
     SharedStore::keepSpelling(QStringLiteral("selam")); // exact comparison: a different spelling
     SharedStore::keepSpelling(QStringLiteral("  "));
-    EXPECT_EQ(SharedStore::keptSpellings(), (QStringList{"ሰላም", "Selam", "selam"}));
+    EXPECT_EQ(SharedStore::keptSpellings(), (QStringList {"ሰላም", "Selam", "selam"}));
     SharedStore::clearKeptSpellings();
     EXPECT_TRUE(SharedStore::keptSpellings().isEmpty());
     EXPECT_FALSE(SharedStore::store().contains(key(SharedStore::Key::spellKeptWords)));
@@ -135,9 +136,10 @@ TEST(SharedStore, KeptSpellingsKeepExactWordsOnce)
 TEST(SharedStore, DeviceIdentifierIsCreatedOnceAndPersists)
 {
     const QString id = SharedStore::deviceID();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"))
-                    .match(id)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"))
+            .match(id)
+            .hasMatch())
         << id.toStdString();
     EXPECT_EQ(SharedStore::deviceID(), id);
     SharedStore::resetForTesting(); // as a new process would
@@ -153,11 +155,11 @@ TEST(SharedStore, WritesAreVisibleToAnotherReaderOfTheSameFile)
         EXPECT_EQ(other.value(key(SharedStore::Key::uiLanguage)).toString(), QStringLiteral("en"));
         // Another process changes the file behind our back.
         other.setValue(key(SharedStore::Key::uiLanguage), QStringLiteral("am"));
-        other.setValue(key(SharedStore::Key::dictionary), QStringList{"one", "two"});
+        other.setValue(key(SharedStore::Key::dictionary), QStringList {"one", "two"});
         other.sync();
     }
     EXPECT_TRUE(SharedStore::interfaceLanguageIsAmharic());
-    EXPECT_EQ(SharedStore::personalDictionary(), (QStringList{"one", "two"}));
+    EXPECT_EQ(SharedStore::personalDictionary(), (QStringList {"one", "two"}));
 }
 
 TEST(SharedStore, SettingsFilesLiveInTheXdgFolders)
@@ -187,12 +189,18 @@ TEST(SharedStore, BackendAddressMustBeHttpsOrLoopback)
         bool accepted;
     };
     const Case cases[] = {
-        {"https://abc.example.co", true},       {"http://127.0.0.1:54321", true},
-        {"http://localhost:8080/base", true},   {"http://[::1]:9000", true},
-        {"http://127.1.2.3", true},             {"http://example.com", false},
-        {"http://127.0.0.1.example.com", false}, {"http://10.0.0.5", false},
-        {"ftp://127.0.0.1", false},             {"https://", false},
-        {"http://127.0.0.256", false},          {"file:///etc/passwd", false},
+        {"https://abc.example.co", true},
+        {"http://127.0.0.1:54321", true},
+        {"http://localhost:8080/base", true},
+        {"http://[::1]:9000", true},
+        {"http://127.1.2.3", true},
+        {"http://example.com", false},
+        {"http://127.0.0.1.example.com", false},
+        {"http://10.0.0.5", false},
+        {"ftp://127.0.0.1", false},
+        {"https://", false},
+        {"http://127.0.0.256", false},
+        {"file:///etc/passwd", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SharedStore::isAcceptableBackendURL(QUrl(QString::fromLatin1(c.url))), c.accepted) << c.url;

@@ -1,0 +1,34 @@
+#include "core/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+TEST(CommandLine, Actions)
+{
+    struct Case {
+        QStringList args;
+        CommandLine::Action action;
+    };
+    const Case cases[] = {
+        {{}, CommandLine::Action::run},
+        {{"--help"}, CommandLine::Action::help},
+        {{"-h"}, CommandLine::Action::help},
+        {{"--version"}, CommandLine::Action::version},
+        {{"-v"}, CommandLine::Action::version},
+        {{"--no-such-option"}, CommandLine::Action::invalid},
+        {{"stray"}, CommandLine::Action::invalid},
+    };
+    for (const Case& c : cases) {
+        const CommandLine parsed = CommandLine::parse(QStringList{"meravox"} + c.args);
+        EXPECT_EQ(parsed.action, c.action) << c.args.join(' ').toStdString();
+        if (c.action == CommandLine::Action::invalid) {
+            EXPECT_FALSE(parsed.errorText.isEmpty());
+        }
+    }
+}
+
+TEST(CommandLine, HelpNamesTheProgram)
+{
+    const QString help = CommandLine::parse({"meravox", "--help"}).helpText;
+    EXPECT_TRUE(help.startsWith(QStringLiteral("Usage: meravox"))) << help.toStdString();
+    EXPECT_TRUE(help.contains(QStringLiteral("--version")));
+}
