@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QSet>
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -12,6 +13,35 @@ bool isEthiopic(QChar c)
     return c.unicode() >= 0x1200 && c.unicode() <= 0x137F;
 }
 
+bool isSpace(QChar c)
+{
+    // Most characters are ASCII or Ethiopic; only the rest needs Unicode's tables.
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u == u' ' || (u >= u'\t' && u <= u'\r');
+    if (u >= 0x1200 && u <= 0x137F)
+        return false;
+    return c.isSpace();
+}
+
+// Calendar days in the system time zone. The zone's rules are looked up once per use, rather
+// than asking the C library (which checks the zone file on disk) for every entry.
+class LocalDays {
+public:
+    QDate dateOf(const QDateTime& moment) const
+    {
+        if (!m_zone.isValid())
+            return moment.toLocalTime().date();
+        const qint64 local = moment.toMSecsSinceEpoch() + qint64(m_zone.offsetFromUtc(moment)) * 1000;
+        constexpr qint64 msPerDay = 86400000;
+        const qint64 day = local >= 0 ? local / msPerDay : -((-local + msPerDay - 1) / msPerDay);
+        return QDate(1970, 1, 1).addDays(day);
+    }
+
+private:
+    QTimeZone m_zone = QTimeZone::systemTimeZone();
+};
+
 } // namespace
 
 ImpactTotals::WordCount ImpactTotals::countWords(QStringView text)
@@ -21,7 +51,7 @@ ImpactTotals::WordCount ImpactTotals::countWords(QStringView text)
     bool inWord = false;
     bool wordIsGeez = false;
     for (QChar c : text) {
-        if (c.isSpace()) {
+        if (isSpace(c)) {
             if (inWord && wordIsGeez)
                 ++count.geezWords;
             inWord = false;
@@ -49,6 +79,7 @@ double ImpactTotals::WordCount::savedSeconds(double durationSeconds) const
 ImpactTotals ImpactTotals::of(const QList<TranscriptionEntry>& entries, const QDateTime& now)
 {
     ImpactTotals totals;
+    const LocalDays calendar;
     QSet<QDate> days;
     for (const TranscriptionEntry& entry : entries) {
         const WordCount count = countWords(entry.text);
@@ -56,11 +87,11 @@ ImpactTotals ImpactTotals::of(const QList<TranscriptionEntry>& entries, const QD
         totals.words += count.words;
         totals.audioSeconds += entry.durationSeconds;
         totals.savedSeconds += count.savedSeconds(entry.durationSeconds);
-        days.insert(entry.timestamp.toLocalTime().date());
+        days.insert(calendar.dateOf(entry.timestamp));
     }
     totals.activeDays = days.size();
     if (!days.isEmpty()) {
-        QDate day = now.toLocalTime().date();
+        QDate day = calendar.dateOf(now);
         if (!days.contains(day))
             day = day.addDays(-1);
         while (days.contains(day)) {

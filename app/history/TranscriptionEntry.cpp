@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QLocale>
 #include <QTimeZone>
 
 #include <cmath>
@@ -39,6 +40,47 @@ bool isCanonicalUuid(const QString& s)
         }
     }
     return true;
+}
+
+void appendString(QByteArray& json, const QString& text)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    const QByteArray utf8 = text.toUtf8();
+    json.append('"');
+    qsizetype run = 0; // start of the bytes that need no escaping
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        json.append(utf8.constData() + run, i - run);
+        run = i + 1;
+        switch (c) {
+        case '"':
+            json.append("\\\"");
+            break;
+        case '\\':
+            json.append("\\\\");
+            break;
+        case '\n':
+            json.append("\\n");
+            break;
+        case '\r':
+            json.append("\\r");
+            break;
+        case '\t':
+            json.append("\\t");
+            break;
+        default:
+            json.append("\\u00").append(hex[c >> 4]).append(hex[c & 0xF]);
+        }
+    }
+    json.append(utf8.constData() + run, utf8.size() - run);
+    json.append('"');
+}
+
+void appendNumber(QByteArray& json, double value)
+{
+    json.append(QByteArray::number(value, 'g', QLocale::FloatingPointShortest));
 }
 
 } // namespace
@@ -81,23 +123,6 @@ QString TranscriptionEntry::idString() const
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
 
-std::optional<QJsonObject> TranscriptionEntry::toJson() const
-{
-    if (!std::isfinite(durationSeconds) || !timestamp.isValid())
-        return std::nullopt;
-    QJsonObject object;
-    object.insert(kId, idString());
-    object.insert(kText, text);
-    object.insert(
-        kTimestamp, static_cast<double>(timestamp.toMSecsSinceEpoch() - referenceDateMSecsSinceEpoch) / 1000.0);
-    object.insert(kDuration, durationSeconds);
-    if (lane)
-        object.insert(kLane, laneRawValue(*lane));
-    if (sourceFileName)
-        object.insert(kSourceFileName, *sourceFileName);
-    return object;
-}
-
 std::optional<TranscriptionEntry> TranscriptionEntry::fromJson(const QJsonObject& object)
 {
     const QJsonValue id = object.value(kId);
@@ -138,14 +163,36 @@ std::optional<TranscriptionEntry> TranscriptionEntry::fromJson(const QJsonObject
 
 std::optional<QByteArray> TranscriptionEntry::encodeList(const QList<TranscriptionEntry>& entries)
 {
-    QJsonArray array;
+    // Written by hand: the whole list is rewritten after every change, and building a QJsonArray
+    // first costs several times more than the text itself.
+    QByteArray json;
+    json.reserve(64 + entries.size() * 256);
+    json.append('[');
     for (const TranscriptionEntry& entry : entries) {
-        std::optional<QJsonObject> object = entry.toJson();
-        if (!object)
+        if (!std::isfinite(entry.durationSeconds) || !entry.timestamp.isValid())
             return std::nullopt;
-        array.append(*object);
+        if (json.size() > 1)
+            json.append(',');
+        json.append(R"({"id":")").append(entry.idString().toLatin1());
+        json.append(R"(","text":)");
+        appendString(json, entry.text);
+        json.append(R"(,"timestamp":)");
+        appendNumber(
+            json, static_cast<double>(entry.timestamp.toMSecsSinceEpoch() - referenceDateMSecsSinceEpoch) / 1000.0);
+        json.append(R"(,"durationSeconds":)");
+        appendNumber(json, entry.durationSeconds);
+        if (entry.lane) {
+            json.append(R"(,"lane":)");
+            appendString(json, laneRawValue(*entry.lane));
+        }
+        if (entry.sourceFileName) {
+            json.append(R"(,"sourceFileName":)");
+            appendString(json, *entry.sourceFileName);
+        }
+        json.append('}');
     }
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    json.append(']');
+    return json;
 }
 
 std::optional<QList<TranscriptionEntry>> TranscriptionEntry::decodeList(const QByteArray& json)

@@ -30,12 +30,11 @@ struct TranscriptionEntry {
     // The id as stored: 36 characters, upper-case hexadecimal.
     QString idString() const;
 
-    // std::nullopt when a number cannot be written as JSON (NaN or infinity).
-    std::optional<QJsonObject> toJson() const;
     // std::nullopt when a required key is missing, a value has the wrong type or the lane is unknown.
     static std::optional<TranscriptionEntry> fromJson(const QJsonObject& object);
 
-    // The whole history file: a compact JSON array, in list order.
+    // The whole history file: a compact JSON array, in list order. std::nullopt when a number
+    // cannot be written as JSON (NaN or infinity).
     static std::optional<QByteArray> encodeList(const QList<TranscriptionEntry>& entries);
     // All or nothing: one bad entry makes the whole document undecodable.
     static std::optional<QList<TranscriptionEntry>> decodeList(const QByteArray& json);

@@ -29,7 +29,7 @@ QJsonArray storedArray(const QString& path)
 
 TEST(TranscriptionEntryJson, WritesTheStoredForm)
 {
-    TranscriptionEntry full = TranscriptionEntry::make(QStringLiteral("hello \"world\""), 3.25,
+    TranscriptionEntry full = TranscriptionEntry::make(QStringLiteral("hello \"world\" \\ \x01\t\n\u2028 😀 ሰላም"), 3.25,
         TranscriptionEntry::Lane::localEnglish, QStringLiteral("memo.m4a"), utc(2001, 1, 1, 0, 0, 1, 500));
     TranscriptionEntry bare = TranscriptionEntry::make(
         QStringLiteral("ሰላም"), 0.5, std::nullopt, std::nullopt, utc(2000, 12, 31, 23, 59, 59));
