@@ -2,6 +2,8 @@
 
 #include "history/ImpactFormat.h"
 
+#include <algorithm>
+
 namespace {
 
 QString spokenAndSaved(const ImpactTotals& totals)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -128,6 +129,16 @@ TEST(HistoryStore, LivesInTheUsersDataFolder)
     const QString url = HistoryStore::defaultURL();
     EXPECT_EQ(url, TestHome::path() + QStringLiteral("/data/meravox/history.json"));
     EXPECT_TRUE(QFileInfo(QFileInfo(url).path()).isDir()) << "the folder is created";
+
+    // A data folder that cannot be made is reported, and the path stays where it belongs.
+    const QString blocked = TestHome::path() + QStringLiteral("/not-a-folder");
+    writeBytes(blocked, "x");
+    ::setenv("XDG_DATA_HOME", QFile::encodeName(blocked).constData(), 1);
+    LogCapture log;
+    EXPECT_EQ(HistoryStore::defaultURL(), blocked + QStringLiteral("/meravox/history.json"));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].startsWith(QStringLiteral("Meravox: failed to create app support dir: ")))
+        << qPrintable(log.lines()[0]);
 }
 
 TEST(HistoryStore, MissingFileOrEmptyListStartsEmpty)
