@@ -10,4 +10,118 @@
         <translation>ተቋርጧል — ቅጂው በMeravox ተቀምጧል</translation>
     </message>
 </context>
+<context>
+    <name>ImpactPeriod</name>
+    <message>
+        <source>7 days</source>
+        <translation>7 ቀናት</translation>
+    </message>
+    <message>
+        <source>30 days</source>
+        <translation>30 ቀናት</translation>
+    </message>
+    <message>
+        <source>All time</source>
+        <translation>ሁሉም</translation>
+    </message>
+</context>
+<context>
+    <name>ImpactModel</name>
+    <message>
+        <source>Your voice at work</source>
+        <translation>የድምፅዎ ተፅዕኖ</translation>
+    </message>
+    <message>
+        <source>See the words you did not have to type—and the time your voice gave back.</source>
+        <translation>ያልተየቡትን ቃላት እና ያተረፉትን ጊዜ ይመልከቱ።</translation>
+    </message>
+    <message>
+        <source>Words saved from typing</source>
+        <translation>ከመተየብ የዳኑ ቃላት</translation>
+    </message>
+    <message>
+        <source>Every one was written with your voice.</source>
+        <translation>እያንዳንዱ ቃል በድምፅዎ የተጻፈ ነው።</translation>
+    </message>
+    <message>
+        <source>estimated time saved</source>
+        <translation>የተገመተ ጊዜ ቁጠባ</translation>
+    </message>
+    <message>
+        <source>Voice sessions</source>
+        <translation>የድምፅ ጽሑፎች</translation>
+    </message>
+    <message>
+        <source>Voice time</source>
+        <translation>የንግግር ጊዜ</translation>
+    </message>
+    <message>
+        <source>Words per session</source>
+        <translation>ቃላት በክፍለ ጊዜ</translation>
+    </message>
+    <message>
+        <source>Where your words came from</source>
+        <translation>ቃላትዎ ከየት እንደመጡ</translation>
+    </message>
+    <message>
+        <source>%1 words</source>
+        <translation>%1 ቃላት</translation>
+    </message>
+    <message>
+        <source>%1 spoken · %2 saved</source>
+        <translation>%1 ንግግር · %2 ተቆጥቧል</translation>
+    </message>
+    <message>
+        <source>Free whenever it runs on this computer</source>
+        <translation>በዚህ ኮምፒውተር ላይ ሲሠራ ነጻ ነው</translation>
+    </message>
+    <message>
+        <source>All on this computer · free, no daily minutes used</source>
+        <translation>ሁሉም በዚህ ኮምፒውተር ላይ · ነጻ</translation>
+    </message>
+    <message>
+        <source>%1 of %2 on this computer · free</source>
+        <translation>%1/%2 በዚህ ኮምፒውተር ላይ · ነጻ</translation>
+    </message>
+    <message>
+        <source>Amharic</source>
+        <translation>አማርኛ</translation>
+    </message>
+    <message>
+        <source>Cloud · counts toward your daily minutes</source>
+        <translation>በደመና · ከዕለታዊ ደቂቃዎችዎ ይቀነሳል</translation>
+    </message>
+    <message>
+        <source>%1-day voice streak</source>
+        <translation>%1 ቀን ተከታታይ</translation>
+    </message>
+    <message>
+        <source>You used Meravox on %1 active days in this period.</source>
+        <translation>በዚህ ጊዜ %1 ቀናት Meravoxን ተጠቅመዋል።</translation>
+    </message>
+    <message>
+        <source>Helping Amharic grow</source>
+        <translation>አማርኛን በማጎልበት ላይ</translation>
+    </message>
+    <message>
+        <source>These totals are calculated only from history stored on this computer.</source>
+        <translation>እነዚህ ቁጥሮች ከመሣሪያዎ ላይ ካለው ታሪክ ብቻ ይሰላሉ።</translation>
+    </message>
+    <message>
+        <source>&quot;Time saved&quot; is an estimate — it assumes 20 words a minute typing Fidel and 40 typing Latin.</source>
+        <translation>«የተቆጠበ ጊዜ» ግምት ነው — በደቂቃ 20 ቃላት ለፊደል፣ 40 ለላቲን ተወስዷል።</translation>
+    </message>
+    <message>
+        <source>Your first saved keystroke starts here</source>
+        <translation>የመጀመሪያው ቃልዎ እዚህ ይጀምራል</translation>
+    </message>
+    <message>
+        <source>Open Dictate and speak what you would otherwise type.</source>
+        <translation>Dictateን ይክፈቱ እና የሚጽፉትን ይናገሩ።</translation>
+    </message>
+    <message>
+        <source>Choose Dictate in the sidebar</source>
+        <translation>ከጎን ምናሌው መጻፍን ይምረጡ</translation>
+    </message>
+</context>
 </TS>

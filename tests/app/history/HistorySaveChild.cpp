@@ -1,0 +1,38 @@
+// Keeps changing a large history until it is killed, so a test can stop it in the middle of a save.
+#include "history/TranscriptionHistory.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    const QString text = QStringLiteral("ሰላም dictated words ").repeated(40);
+    if (!QFile::exists(path)) {
+        QList<TranscriptionEntry> start;
+        for (int i = 0; i < TranscriptionHistory::maxEntries; ++i)
+            start.append(TranscriptionEntry::make(text, 3, TranscriptionEntry::Lane::cloud, std::nullopt));
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return 3;
+        file.write(*TranscriptionEntry::encodeList(start));
+        if (!file.commit())
+            return 3;
+    }
+    TranscriptionHistory history(path);
+    history.record(text, TranscriptionEntry::Lane::cloud, 3);
+    history.saved().waitForFinished();
+    std::printf("saving %lld\n", static_cast<long long>(history.transcriptions().size()));
+    std::fflush(stdout);
+    for (int i = 0;; ++i) {
+        history.record(text + QString::number(i), TranscriptionEntry::Lane::cloud, 3);
+        if (i % 4 == 0)
+            history.saved().waitForFinished();
+    }
+}
