@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QMutex>
 #include <QSaveFile>
 #include <QTimeZone>
 
@@ -108,25 +109,76 @@ std::optional<Pair> decodePair(const QJsonValue& value)
 
 enum class ReadOutcome { missing, unreadable, undecodable, decoded };
 
+// A decoded file with the lookup `apply` needs: the pairs confirmed often enough, by wrong word.
+struct Decoded {
+    QByteArray bytes;
+    Model model;
+    QHash<QString, QList<qsizetype>> confirmed;
+};
+
+// Every operation reads the file afresh; only decoding is skipped when the bytes are exactly those
+// decoded last time, which keeps `apply` cheap on every transcript.
+QMutex& cacheMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<const Decoded>& lastDecoded()
+{
+    static std::shared_ptr<const Decoded> last;
+    return last;
+}
+
+std::shared_ptr<const Decoded> remember(QByteArray bytes, Model model)
+{
+    auto decoded = std::make_shared<Decoded>();
+    decoded->bytes = std::move(bytes);
+    decoded->model = std::move(model);
+    for (qsizetype i = 0; i < decoded->model.pairs.size(); ++i) {
+        const Pair& pair = decoded->model.pairs[i];
+        if (pair.count > applyAfterCount)
+            decoded->confirmed[pair.wrong].append(i);
+    }
+    QMutexLocker guard(&cacheMutex());
+    lastDecoded() = decoded;
+    return decoded;
+}
+
+// Every operation reads the file afresh; only decoding is skipped when the bytes are exactly those
+// decoded (or saved) last time, which keeps `apply` cheap on every transcript.
+std::shared_ptr<const Decoded> decodeCached(const QByteArray& bytes)
+{
+    {
+        QMutexLocker guard(&cacheMutex());
+        if (lastDecoded() && lastDecoded()->bytes == bytes)
+            return lastDecoded();
+    }
+    auto model = decode(bytes);
+    if (!model)
+        return nullptr;
+    return remember(bytes, std::move(*model));
+}
+
 struct ReadResult {
     ReadOutcome outcome;
-    Model model;
+    std::shared_ptr<const Decoded> decoded;
 };
 
 ReadResult readModel(const QString& path)
 {
     QFile file(path);
     if (!file.exists())
-        return {ReadOutcome::missing, {}};
+        return {ReadOutcome::missing, nullptr};
     if (!file.open(QIODevice::ReadOnly))
-        return {ReadOutcome::unreadable, {}};
+        return {ReadOutcome::unreadable, nullptr};
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return {ReadOutcome::unreadable, {}};
-    auto model = decode(bytes);
-    if (!model)
-        return {ReadOutcome::undecodable, {}};
-    return {ReadOutcome::decoded, std::move(*model)};
+        return {ReadOutcome::unreadable, nullptr};
+    auto decoded = decodeCached(bytes);
+    if (!decoded)
+        return {ReadOutcome::undecodable, nullptr};
+    return {ReadOutcome::decoded, std::move(decoded)};
 }
 
 bool moveAside(const QString& path)
@@ -143,7 +195,7 @@ std::optional<Model> loadForWriting(const QString& path)
     ReadResult result = readModel(path);
     switch (result.outcome) {
     case ReadOutcome::decoded:
-        return std::move(result.model);
+        return result.decoded->model;
     case ReadOutcome::missing:
         return Model {};
     case ReadOutcome::unreadable:
@@ -156,6 +208,16 @@ std::optional<Model> loadForWriting(const QString& path)
     return std::nullopt;
 }
 
+// The stored model, or nothing when there is none; a file that does not decode is moved aside.
+std::shared_ptr<const Decoded> loadStored()
+{
+    const QString path = modelPath();
+    ReadResult result = readModel(path);
+    if (result.outcome == ReadOutcome::undecodable)
+        moveAside(path);
+    return result.decoded;
+}
+
 void save(const QString& path, const Model& model)
 {
     QSaveFile file(path);
@@ -166,7 +228,8 @@ void save(const QString& path, const Model& model)
         file.cancelWriting();
         return;
     }
-    file.commit();
+    if (file.commit())
+        remember(bytes, model);
 }
 
 // One word-break iterator per thread: creating one costs far more than a short tokenisation.
@@ -383,13 +446,8 @@ std::optional<Model> decode(const QByteArray& json)
 
 Model load()
 {
-    const QString path = modelPath();
-    ReadResult result = readModel(path);
-    if (result.outcome == ReadOutcome::decoded)
-        return std::move(result.model);
-    if (result.outcome == ReadOutcome::undecodable)
-        moveAside(path);
-    return Model {};
+    const auto stored = loadStored();
+    return stored ? stored->model : Model {};
 }
 
 QStringList knownRightWords()
@@ -398,8 +456,8 @@ QStringList knownRightWords()
     QStringList words;
     if (result.outcome != ReadOutcome::decoded)
         return words;
-    words.reserve(result.model.pairs.size());
-    for (const Pair& pair : result.model.pairs)
+    words.reserve(result.decoded->model.pairs.size());
+    for (const Pair& pair : result.decoded->model.pairs)
         words.append(pair.right);
     words.removeDuplicates();
     return words;
@@ -467,16 +525,11 @@ void learn(const QString& raw, const QString& edited)
 
 QString apply(const QString& text)
 {
-    const Model model = load();
-    if (model.pairs.isEmpty())
+    const auto stored = loadStored();
+    if (!stored || stored->confirmed.isEmpty())
         return text;
-    QHash<QString, QList<const Pair*>> candidates;
-    for (const Pair& pair : model.pairs) {
-        if (pair.count > applyAfterCount)
-            candidates[pair.wrong].append(&pair);
-    }
-    if (candidates.isEmpty())
-        return text;
+    const QList<Pair>& pairs = stored->model.pairs;
+    const QHash<QString, QList<qsizetype>>& candidates = stored->confirmed;
     const QList<Token> tokens = tokenize(text);
 
     struct Replacement {
@@ -493,7 +546,8 @@ QString apply(const QString& text)
         const QString* prev = t > 0 ? &tokens[t - 1].text : nullptr;
         const QString* next = t + 1 < tokens.size() ? &tokens[t + 1].text : nullptr;
         contextual.clear();
-        for (const Pair* pair : *found) {
+        for (const qsizetype index : *found) {
+            const Pair* pair = &pairs[index];
             const bool matches = std::any_of(pair->contexts.begin(), pair->contexts.end(), [&](const Context& c) {
                 return (c.prev && prev && *c.prev == *prev) || (c.next && next && *c.next == *next);
             });
@@ -511,8 +565,8 @@ QString apply(const QString& text)
             }
         };
         if (contextual.empty()) {
-            for (const Pair* pair : *found)
-                consider(pair);
+            for (const qsizetype index : *found)
+                consider(&pairs[index]);
         } else {
             for (const Pair* pair : contextual)
                 consider(pair);

@@ -275,6 +275,20 @@ TEST(LearnedCorrectionsApply, TextWithoutLearnedWordsComesBackUnchanged)
     EXPECT_EQ(apply(s("ዓለም")), s("ዓለም"));
 }
 
+TEST(LearnedCorrectionsFile, EveryCallSeesTheFileAsItIsNow)
+{
+    // Same length, same folder: only the contents tell the two models apart.
+    store({pair(s("a"), s("b"), 5)});
+    EXPECT_EQ(apply(s("a")), s("b"));
+    EXPECT_EQ(knownRightWords(), QStringList {s("b")});
+    store({pair(s("a"), s("c"), 5)});
+    EXPECT_EQ(apply(s("a")), s("c"));
+    EXPECT_EQ(knownRightWords(), QStringList {s("c")});
+    QFile::remove(modelPath());
+    EXPECT_EQ(apply(s("a")), s("a"));
+    EXPECT_EQ(load(), Model {});
+}
+
 TEST(LearnedCorrectionsFile, UndecodableFileIsMovedAsideAndLearningStartsAfresh)
 {
     const QByteArray damaged[] = {
