@@ -29,7 +29,7 @@ namespace {
 
 // Alignments larger than this (after the common prefix) are not learned from: the table would take
 // more memory and time than an edit of a transcript can justify.
-constexpr qsizetype maxAlignmentCells = qsizetype(1) << 24;
+constexpr qsizetype maxAlignmentCells = qsizetype(1) << 22;
 // Dates further than this from 2001 are clamped rather than overflowing the conversion.
 constexpr double maxAbsSeconds = 1e12;
 

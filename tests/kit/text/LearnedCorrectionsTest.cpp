@@ -140,6 +140,27 @@ TEST(LearnedCorrectionsLearn, AlignmentTiesPreferDroppingRawWords)
     EXPECT_EQ(model.pairs[1].contexts, (QList<Context> {{s("y"), s("z")}}));
 }
 
+TEST(LearnedCorrectionsLearn, VeryLongEditsAreNotAligned)
+{
+    // The alignment table grows with the product of the word counts; beyond about 2 000 changed
+    // words on each side learning gives up instead of taking hundreds of megabytes.
+    const auto edit = [](int words) {
+        QStringList raw {s("ዓለም")};
+        QStringList edited {s("አለም")};
+        for (int i = 0; i < words; ++i) {
+            raw.append(QStringLiteral("w%1").arg(i));
+            edited.append(QStringLiteral("w%1").arg(i));
+        }
+        learn(raw.join(u' '), edited.join(u' '));
+    };
+    edit(2100);
+    EXPECT_FALSE(QFile::exists(modelPath()));
+    edit(1500);
+    const Model model = load();
+    ASSERT_EQ(model.pairs.size(), 1);
+    EXPECT_EQ(model.pairs[0].contexts, (QList<Context> {{std::nullopt, s("w0")}}));
+}
+
 TEST(LearnedCorrectionsLearn, RepeatedSubstitutionCountsOncePerRunWithEveryContext)
 {
     learn(s("ሀ ዓለም ለ ዓለም"), s("ሀ አለም ለ አለም"));
