@@ -15,7 +15,6 @@
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
-#include <unicode/rbbi.h>
 #include <unicode/utext.h>
 
 #include <algorithm>
