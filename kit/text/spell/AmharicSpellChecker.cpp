@@ -358,12 +358,14 @@ std::vector<AmharicSpellChecker::Candidate> AmharicSpellChecker::rankedCandidate
         }
     }
 
-    for (size_t i = 0; i <= n; ++i)
+    for (size_t i = 0; i <= n; ++i) {
+        proposal.assign(w);
+        proposal.insert(proposal.begin() + std::ptrdiff_t(i), U'\0');
         for (char32_t a : m_alphabet) {
-            proposal.assign(w);
-            proposal.insert(proposal.begin() + std::ptrdiff_t(i), a);
+            proposal[i] = a;
             propose(insertionCost);
         }
+    }
 
     if (n >= 4)
         for (size_t left = 2; left <= n - 2; ++left) {

@@ -2,6 +2,7 @@
 
 #include "core/Result.h"
 #include "text/spell/Bloom.h"
+#include "text/spell/HashSet64.h"
 #include "text/spell/StemAnalysis.h"
 
 #include <QCoroTask>
@@ -16,7 +17,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 // Finds Amharic words it judges misspelt and proposes up to three corrections. A word is flagged
@@ -80,7 +80,7 @@ public:
     const QHash<QString, QString>& lexByFold() const { return m_lexByFold; }
     const std::vector<char32_t>& alphabet() const { return m_alphabet; }
     const Bloom& attested() const { return m_attested; }
-    const std::unordered_set<std::uint64_t>& reviewedHashes() const { return m_reviewedHashes; }
+    const HashSet64& reviewedHashes() const { return m_reviewedHashes; }
 
 private:
     AmharicSpellChecker() = default;
@@ -102,7 +102,7 @@ private:
     QHash<QString, QString> m_lexByFold;
     std::vector<char32_t> m_alphabet;
     Bloom m_attested;
-    std::unordered_set<std::uint64_t> m_reviewedHashes;
+    HashSet64 m_reviewedHashes;
     // The reviewed words as scalar strings, so candidates are looked up without building a QString.
     std::unordered_map<std::u32string, qint64> m_weights;
     std::unordered_map<std::u32string, std::u32string> m_lexicon;

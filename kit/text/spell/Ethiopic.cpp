@@ -51,9 +51,13 @@ const FoldTable& foldTable()
 
 bool isAssignedSyllable(char32_t c)
 {
-    if (c < first || c > last)
-        return false;
-    return !std::binary_search(unassigned.begin(), unassigned.end(), c);
+    static const auto assigned = [] {
+        std::array<bool, last - first + 1> table {};
+        for (char32_t u = first; u <= last; ++u)
+            table[u - first] = !std::binary_search(unassigned.begin(), unassigned.end(), u);
+        return table;
+    }();
+    return c >= first && c <= last && assigned[c - first];
 }
 
 bool isWordScalar(char32_t c)

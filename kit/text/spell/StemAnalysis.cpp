@@ -55,15 +55,24 @@ int len(std::u32string_view s)
     return int(s.size());
 }
 
+// Scalar by scalar from the end: most affixes differ in their last scalar.
+bool matchesAt(std::u32string_view w, int at, std::u32string_view s)
+{
+    for (int i = len(s) - 1; i >= 0; --i)
+        if (w[size_t(at + i)] != s[size_t(i)])
+            return false;
+    return true;
+}
+
 bool startsAt(std::u32string_view w, int at, std::u32string_view s)
 {
-    return w.substr(size_t(at), s.size()) == s;
+    return at + len(s) <= len(w) && matchesAt(w, at, s);
 }
 
 // w ends with s at position e.
 bool endsAt(std::u32string_view w, int e, std::u32string_view s)
 {
-    return len(s) <= e && w.substr(size_t(e - len(s)), s.size()) == s;
+    return len(s) <= e && matchesAt(w, e - len(s), s);
 }
 
 char32_t citationLast(char32_t t)
@@ -132,7 +141,8 @@ void slices(std::u32string_view w, bool verbal, std::vector<Slice>& out)
     if (n == 0)
         return;
 
-    std::vector<Span> spans;
+    thread_local std::vector<Span> spans;
+    spans.clear();
     spans.push_back({0, n});
     auto addPrefixSpans = [&](const auto& table) {
         for (std::u32string_view prefix : table)

@@ -116,10 +116,10 @@ TEST(SpellResources, ParsesTablesWithTheirFieldRules)
     EXPECT_EQ(c.lexByFold(), (QHash<QString, QString> {{"ሰላም", "ሰላም"}, {"ሀሙስ", "ሐሙስ"}}));
     // Syllables only, each once, ascending: ሰ ላ ም ቤ ት ል ጅ sorted by code point.
     EXPECT_EQ(c.alphabet(), (std::vector<char32_t> {U'ላ', U'ል', U'ም', U'ሰ', U'ቤ', U'ት', U'ጅ'}));
-    std::unordered_set<std::uint64_t> hashes;
+    EXPECT_EQ(c.reviewedHashes().size(), 4u);
     for (const char32_t* w : {U"ሰላም", U"ቤት", U"ልጅ", U"abc"})
-        hashes.insert(Ethiopic::scalarHash(w));
-    EXPECT_EQ(c.reviewedHashes(), hashes);
+        EXPECT_TRUE(c.reviewedHashes().contains(Ethiopic::scalarHash(w)));
+    EXPECT_FALSE(c.reviewedHashes().contains(Ethiopic::scalarHash(U"ሰላማ")));
 }
 
 TEST(SpellResources, HashesAreFnv1a)
@@ -161,6 +161,26 @@ TEST(SpellResources, BloomProbesTheDocumentedBits)
     EXPECT_EQ(reparsed->m, 4096u);
     EXPECT_EQ(reparsed->k, 5u);
     EXPECT_TRUE(reparsed->contains("ሰላም"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(HashSet64, HoldsEveryKeyThroughGrowth)
+{
+    HashSet64 set;
+    EXPECT_FALSE(set.contains(7));
+    // Keys that collide in the low bits, and the zero key that marks empty slots.
+    for (std::uint64_t i = 0; i < 5000; ++i)
+        set.insert(i << 40);
+    set.insert(5ull << 40);
+    EXPECT_EQ(set.size(), 5000u);
+    for (std::uint64_t i = 0; i < 5000; ++i)
+        ASSERT_TRUE(set.contains(i << 40)) << i;
+    EXPECT_TRUE(set.contains(0));
+    EXPECT_FALSE(set.contains(5000ull << 40));
+    EXPECT_FALSE(set.contains(1));
 }
 
 } // namespace
