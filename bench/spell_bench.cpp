@@ -46,11 +46,18 @@ QString slip(const QString& word, QRandomGenerator& random)
     return Ethiopic::fromScalars(s);
 }
 
+struct BenchText {
+    QString text;
+    int slips = 0;
+    int slipsFlagged = 0;
+};
+
 // 1 000 words drawn from the reviewed list: 70 % bare, 25 % with a prefix or suffix, 5 % with a
 // vowel slip, separated by spaces and an occasional ። or ፣.
-const QString& text()
+const BenchText& benchText()
 {
-    static const QString built = [] {
+    static const BenchText built = [] {
+        BenchText result;
         QStringList words = checker()->reviewed().keys();
         words.erase(
             std::remove_if(words.begin(), words.end(), [](const QString& w) { return w.size() < 3; }), words.end());
@@ -58,22 +65,30 @@ const QString& text()
         QRandomGenerator random(2026);
         const QStringList prefixes {"የ", "በ", "ለ", "ከ"};
         const QStringList suffixes {"ን", "ም", "ና"};
-        QString out;
         for (int i = 0; i < 1000; ++i) {
             QString w = words[random.bounded(int(words.size()))];
             const int roll = random.bounded(100);
-            if (roll < 5)
+            if (roll < 5) {
                 w = slip(w, random);
-            else if (roll < 18)
+                ++result.slips;
+                result.slipsFlagged += checker()->suggestions(w, {}) ? 1 : 0;
+            } else if (roll < 18)
                 w = prefixes[random.bounded(int(prefixes.size()))] + w;
             else if (roll < 30)
                 w += suffixes[random.bounded(int(suffixes.size()))];
-            out += w;
-            out += (i % 12 == 11) ? QStringLiteral("። ") : (i % 7 == 6) ? QStringLiteral("፣ ") : QStringLiteral(" ");
+            result.text += w;
+            result.text += (i % 12 == 11) ? QStringLiteral("። ")
+                : (i % 7 == 6)            ? QStringLiteral("፣ ")
+                                          : QStringLiteral(" ");
         }
-        return out;
+        return result;
     }();
     return built;
+}
+
+const QString& text()
+{
+    return benchText().text;
 }
 
 void BM_Load(benchmark::State& state)
@@ -92,8 +107,9 @@ void BM_Check1000Words(benchmark::State& state)
     for (auto _ : state)
         flags = c->check(text(), known).size();
     state.counters["flags"] = double(flags);
+    state.counters["slips"] = benchText().slips;
+    state.counters["slipsFlagged"] = benchText().slipsFlagged;
     state.SetItemsProcessed(state.iterations() * 1000);
-    state.SetLabel("words/s = items_per_second");
 }
 BENCHMARK(BM_Check1000Words)->Unit(benchmark::kMillisecond);
 
