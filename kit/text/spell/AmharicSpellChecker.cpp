@@ -1,6 +1,5 @@
 #include "text/spell/AmharicSpellChecker.h"
 
-#include "log/Log.h"
 #include "store/SharedStore.h"
 #include "text/LearnedCorrections.h"
 #include "text/spell/Ethiopic.h"

@@ -17,6 +17,8 @@ bool Bloom::containsUtf8(const QByteArray& utf8) const
     const std::uint64_t step = Ethiopic::byteHash(utf8, seed2) | 1;
     if (k == 0)
         return true;
+    if (m == 0 || std::uint64_t(bits.size()) * 8 < m)
+        return false; // not a loaded filter: nothing can be probed
     const auto* data = reinterpret_cast<const unsigned char*>(bits.constData());
     for (std::uint32_t i = 0; i < k; ++i) {
         const std::uint64_t p = h1 % m;
@@ -29,6 +31,8 @@ bool Bloom::containsUtf8(const QByteArray& utf8) const
 
 void Bloom::add(const QString& word)
 {
+    if (m == 0 || std::uint64_t(bits.size()) * 8 < m)
+        return;
     const QByteArray utf8 = word.toUtf8();
     std::uint64_t h1 = Ethiopic::byteHash(utf8, seed1);
     const std::uint64_t step = Ethiopic::byteHash(utf8, seed2) | 1;

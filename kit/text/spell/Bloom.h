@@ -21,7 +21,8 @@ struct Bloom {
 
     bool contains(const QString& word) const;
     bool containsUtf8(const QByteArray& utf8) const;
-    // Sets the k bits of a word; `bits` must already hold m bits.
+    // Sets the k bits of a word. A filter whose bits do not hold m ≥ 1 bits is never probed:
+    // it contains nothing (unless k = 0) and adding does nothing.
     void add(const QString& word);
 
     // The file bytes: header and bit array.

@@ -152,6 +152,8 @@ TEST(SpellResources, BloomProbesTheDocumentedBits)
     EXPECT_TRUE(none->contains("a")) << "k = 0 reports every word as attested";
     EXPECT_TRUE(none->contains("ሰላም"));
 
+    EXPECT_FALSE((Bloom {64, 1, QByteArray(7, '\xff')}).contains("a")) << "fewer bits than m: never probed";
+
     Bloom built {4096, 5, QByteArray(512, '\0')};
     built.add("ሰላም");
     EXPECT_TRUE(built.contains("ሰላም"));
