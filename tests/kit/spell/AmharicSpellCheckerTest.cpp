@@ -1,0 +1,199 @@
+#include "SpellFixture.h"
+
+#include "store/SharedStore.h"
+#include "text/LearnedCorrections.h"
+
+#include <gtest/gtest.h>
+
+using Flag = AmharicSpellChecker::Flag;
+
+namespace {
+
+class SpellCheckerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture.reviewed = {{"ሰላም", 20}, {"ቤት", 15}, {"ልጅ", 12}, {"ሐሙስ", 10}, {"ከበሪ", 10}, {"ከበሮ", 10}, {"ተማሪ", 10}};
+        for (const auto& [word, weight] : fixture.reviewed)
+            fixture.lexicon.emplace_back(word, "canonical");
+        fixture.attested = {"ኢትዮጵያ"};
+    }
+
+    std::shared_ptr<const AmharicSpellChecker> checker()
+    {
+        if (!loaded)
+            loaded = fixture.load();
+        return loaded;
+    }
+
+    std::optional<QStringList> suggest(const QString& word, const QSet<QString>& known = {})
+    {
+        return checker()->suggestions(word, known);
+    }
+
+    SpellFixture fixture;
+    std::shared_ptr<const AmharicSpellChecker> loaded;
+};
+
+TEST_F(SpellCheckerTest, AcceptsKnownAttestedAndInflectedWords)
+{
+    for (const char* word : {"ሰላም", // reviewed
+             "ኢትዮጵያ", // attested only
+             "የሰላም", // reviewed stem after የ
+             "ሰላምን", // and before ን
+             "ልጆች", // ልጅ through the o-order plural
+             "ሰሊ", "ቤቲ"}) // two syllables are never flagged
+        EXPECT_EQ(suggest(QString::fromUtf8(word)), std::nullopt) << word;
+}
+
+TEST_F(SpellCheckerTest, FlagsAVowelSlipUnlessTheWordIsKnown)
+{
+    EXPECT_EQ(suggest("ሰሊም"), QStringList {"ሰላም"});
+    EXPECT_EQ(suggest("ሰሊም", {"ሰሊም"}), std::nullopt);
+    // A known stem counts too, matched exactly.
+    EXPECT_EQ(suggest("የሰሊም", {"ሰሊም"}), std::nullopt);
+    EXPECT_NE(suggest("ሰሊም", {"ሰሊም "}), std::nullopt);
+}
+
+TEST_F(SpellCheckerTest, KnownWordsComeFromEveryUserSource)
+{
+    SharedStore::addToPersonalDictionary("ሰሊም");
+    AmharicSpellChecker::addKeptWord("ቤቴት");
+    LearnedCorrections::learn("ሰላም ልጅ", "ሰላም ልጆዥ");
+    const QSet<QString> known = AmharicSpellChecker::knownWords();
+    EXPECT_TRUE(known.contains("ሰሊም"));
+    EXPECT_TRUE(known.contains("ቤቴት"));
+    EXPECT_TRUE(known.contains("ልጆዥ"));
+    EXPECT_FALSE(known.contains("ልጅ"));
+    EXPECT_TRUE(checker()->check("ሰሊም ቤቴት ልጆዥ", known).isEmpty());
+    // Rebuilt on every call: a cleared source drops out at once.
+    AmharicSpellChecker::clearKeptWords();
+    EXPECT_FALSE(AmharicSpellChecker::knownWords().contains("ቤቴት"));
+}
+
+TEST_F(SpellCheckerTest, KeptSpellingsAreTrimmedAndStoredOnce)
+{
+    AmharicSpellChecker::addKeptWord("  ሰሊም\n");
+    AmharicSpellChecker::addKeptWord("ሰሊም");
+    AmharicSpellChecker::addKeptWord(" \t\n");
+    EXPECT_EQ(AmharicSpellChecker::keptWords(), QStringList {"ሰሊም"});
+    AmharicSpellChecker::clearKeptWords();
+    EXPECT_TRUE(AmharicSpellChecker::keptWords().isEmpty());
+    EXPECT_FALSE(SharedStore::store().contains(SharedStore::Key::spellKeptWords));
+}
+
+TEST_F(SpellCheckerTest, TokensNextToAsciiLettersOrDigitsAreSkipped)
+{
+    struct Case {
+        const char* text;
+        qsizetype location; // -1: not flagged
+    };
+    for (const Case& c : {Case {"ሰሊምabc", -1}, Case {"GPTሰሊም", -1}, Case {"ሰሊም4", -1}, Case {"ሰሊም።", 0},
+             Case {"ሰሊም abc", 0}, Case {"éሰሊም", 1}, Case {"(ሰሊም)", 1}, Case {"፣ሰሊም", 1}}) {
+        const auto flags = checker()->check(QString::fromUtf8(c.text), {});
+        if (c.location < 0) {
+            EXPECT_TRUE(flags.isEmpty()) << c.text;
+        } else {
+            ASSERT_EQ(flags.size(), 1) << c.text;
+            EXPECT_EQ(flags[0], (Flag {c.location, 3, "ሰሊም", {"ሰላም"}})) << c.text;
+        }
+    }
+}
+
+TEST_F(SpellCheckerTest, RangesCountUtf16Units)
+{
+    const auto flags = checker()->check("😀 ሰሊም ሰላም, ቤቴ ተማሬ\nሰሊም", {});
+    ASSERT_EQ(flags.size(), 3);
+    EXPECT_EQ(flags[0], (Flag {3, 3, "ሰሊም", {"ሰላም"}}));
+    EXPECT_EQ(flags[1].location, 15);
+    EXPECT_EQ(flags[1].word, "ተማሬ");
+    EXPECT_EQ(flags[2].location, 19);
+    EXPECT_TRUE(checker()->check("no Ethiopic here 123", {}).isEmpty());
+}
+
+TEST_F(SpellCheckerTest, EqualScoresComeInCodePointOrder)
+{
+    // ከበሬ is one vowel slip from both ከበሪ and ከበሮ, both weighted 10: ሪ (U+122A) before ሮ (U+122E).
+    EXPECT_EQ(suggest("ከበሬ"), (QStringList {"ከበሪ", "ከበሮ"}));
+}
+
+TEST_F(SpellCheckerTest, RankOrdersBeforeCodePoints)
+{
+    fixture.reviewed = {{"ከበሪ", 10}, {"ከበሮ", 11}};
+    EXPECT_EQ(suggest("ከበሬ"), (QStringList {"ከበሮ", "ከበሪ"}));
+}
+
+TEST_F(SpellCheckerTest, DeletionSparesTheFirstAndLastTwoSyllables)
+{
+    EXPECT_EQ(suggest("ሰጉላም"), QStringList {"ሰላም"}); // second syllable
+    EXPECT_EQ(suggest("ጉሰላም"), std::nullopt); // first
+    EXPECT_EQ(suggest("ሰላጉም"), std::nullopt); // second to last
+}
+
+TEST_F(SpellCheckerTest, LexiconSpellingKeepsAffixes)
+{
+    // ሃሙስ folds to ሀሙስ, whose one canonical spelling is ሐሙስ; the prefix and suffix stay.
+    EXPECT_EQ(suggest("ሃሙስ").value_or(QStringList {}).value(0), "ሐሙስ");
+    EXPECT_EQ(suggest("የሃሙስን").value_or(QStringList {}).value(0), "የሐሙስን");
+}
+
+TEST_F(SpellCheckerTest, AtMostThreeSuggestions)
+{
+    fixture.reviewed = {{"ከበሪ", 10}, {"ከበሮ", 10}, {"ከበራ", 10}, {"ከበሩ", 10}, {"ከበሯ", 10}};
+    const auto proposals = suggest("ከበሬ");
+    ASSERT_TRUE(proposals.has_value());
+    EXPECT_EQ(*proposals, (QStringList {"ከበሩ", "ከበሪ", "ከበራ"}));
+}
+
+struct RankCase {
+    qint64 weight;
+    bool flagged;
+};
+
+class TrustedRankTest : public SpellCheckerTest, public testing::WithParamInterface<RankCase> { };
+
+TEST_P(TrustedRankTest, WeakProposalsRaiseNoFlag)
+{
+    fixture.reviewed = {{"ሰማይ", GetParam().weight}};
+    EXPECT_EQ(suggest("ሰሚይ").has_value(), GetParam().flagged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Weights, TrustedRankTest, testing::Values(RankCase {7, false}, RankCase {8, true}),
+    [](const auto& info) { return "weight" + std::to_string(info.param.weight); });
+
+struct SplitCase {
+    qint64 leftWeight;
+    qint64 rightWeight;
+    bool split;
+};
+
+class WordSplitTest : public SpellCheckerTest, public testing::WithParamInterface<SplitCase> { };
+
+TEST_P(WordSplitTest, SplitsOnlyBetweenWellWeightedWords)
+{
+    fixture.reviewed = {{"ሰላም", GetParam().leftWeight}, {"ተማሪ", GetParam().rightWeight}};
+    const auto proposals = suggest("ሰላምተማሪ");
+    if (GetParam().split) {
+        ASSERT_TRUE(proposals.has_value());
+        EXPECT_EQ(*proposals, QStringList {"ሰላም ተማሪ"});
+    } else {
+        EXPECT_FALSE(proposals.has_value() && proposals->contains("ሰላም ተማሪ"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Weights, WordSplitTest,
+    testing::Values(SplitCase {10, 10, true}, SplitCase {9, 30, false}, SplitCase {30, 9, false}),
+    [](const auto& info) {
+        return "left" + std::to_string(info.param.leftWeight) + "right" + std::to_string(info.param.rightWeight);
+    });
+
+TEST_F(SpellCheckerTest, RankUsesStemsOfEveryPart)
+{
+    EXPECT_EQ(checker()->rank("ሰላም"), 20);
+    EXPECT_EQ(checker()->rank("የሰላም"), 20);
+    EXPECT_EQ(checker()->rank("ልጅ  ሰላም"), 20);
+    EXPECT_EQ(checker()->rank("ዝዝዝ"), 0);
+    EXPECT_EQ(checker()->rank("   "), 0);
+}
+
+} // namespace
