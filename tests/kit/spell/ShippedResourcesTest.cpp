@@ -95,6 +95,13 @@ TEST(ShippedResources, BuilderReproducesThem)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("SPELLBUILD", builder);
     run(TestHome::sourcePath("tools/spellbuild/build-resources"), {"--out", out.path()}, env);
+    QFile builtInputs(out.filePath("inputs.sha256"));
+    QFile committedInputs(TestHome::sourcePath("resources/spell/inputs.sha256"));
+    ASSERT_TRUE(builtInputs.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(committedInputs.open(QIODevice::ReadOnly));
+    if (builtInputs.readAll() != committedInputs.readAll())
+        GTEST_SKIP() << "the word list or corpus packages on this machine differ from those the committed "
+                        "resources were built from; rebuild them with tools/spellbuild/build-resources";
     for (const char* name : {"am_reviewed.tsv", "am_lexicon.tsv", "am_attested.bloom"}) {
         QFile built(out.filePath(name));
         QFile committed(TestHome::sourcePath(QStringLiteral("resources/spell/") + name));
