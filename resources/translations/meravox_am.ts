@@ -10,4 +10,11 @@
         <translation>ተቋርጧል — ቅጂው በMeravox ተቀምጧል</translation>
     </message>
 </context>
+<context>
+    <name>ModelInstallError</name>
+    <message>
+        <source>The English model isn't installed. Install the package pocketsphinx-en-us.</source>
+        <translation>የእንግሊዝኛ ሞዴሉ አልተጫነም። pocketsphinx-en-us የተባለውን ጥቅል ይጫኑ።</translation>
+    </message>
+</context>
 </TS>
