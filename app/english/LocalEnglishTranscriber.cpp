@@ -31,8 +31,10 @@ bool isEnglish(const QString& identifier)
 
 LocalEnglishTranscriber& LocalEnglishTranscriber::shared()
 {
-    static LocalEnglishTranscriber instance(std::make_unique<PocketSphinxRecognizer>());
-    return instance;
+    // Never destroyed: a wedged utterance must not keep the process from exiting (the self-heal
+    // relaunch waits for exactly that).
+    static auto* instance = new LocalEnglishTranscriber(std::make_unique<PocketSphinxRecognizer>());
+    return *instance;
 }
 
 LocalEnglishTranscriber::LocalEnglishTranscriber(

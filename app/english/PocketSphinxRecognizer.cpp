@@ -14,8 +14,13 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +28,8 @@
 namespace {
 
 constexpr float sampleRate = 16000.0F;
+// Loading and decoding half a second takes about a second; far beyond that the child is stuck.
+constexpr std::chrono::milliseconds checkLimit {120000};
 
 void silenceLibraryLog()
 {
@@ -100,6 +107,31 @@ QString fileStateKey(const EnglishModel& model)
     return parts.join(QLatin1Char('|'));
 }
 
+// The exit status, or nothing when the child had to be killed at the limit. Runs on the worker
+// thread, never the main one.
+std::optional<int> waitForChild(pid_t pid, std::chrono::milliseconds limit)
+{
+    int status = 0;
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    bool finished = true;
+    if (pidfd >= 0) {
+        pollfd fd {pidfd, POLLIN, 0};
+        int ready = 0;
+        do
+            ready = ::poll(&fd, 1, static_cast<int>(limit.count()));
+        while (ready < 0 && errno == EINTR);
+        ::close(pidfd);
+        finished = ready > 0;
+    }
+    if (!finished)
+        ::kill(pid, SIGKILL);
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return std::nullopt;
+    }
+    return finished ? std::optional<int>(status) : std::nullopt;
+}
+
 } // namespace
 
 struct PocketSphinxRecognizer::Decoder {
@@ -144,12 +176,12 @@ bool PocketSphinxRecognizer::modelLoadsSafely(const EnglishModel& model)
     }
     if (pid == 0)
         checkInChild(paths);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return false;
+    const std::optional<int> status = waitForChild(pid, checkLimit);
+    if (!status) {
+        qCInfo(lcMeravox).noquote() << "on-device English model check in" << model.folder << "did not finish";
+        return false; // not remembered: a stuck check says nothing about the files
     }
-    const bool sound = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool sound = WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
     if (!sound)
         qCInfo(lcMeravox).noquote() << "on-device English model in" << model.folder << "does not load";
     QMutexLocker guard(&mutex);
