@@ -80,10 +80,16 @@ QFuture<AttemptResult> LocalEnglishTranscriber::start(std::span<const float> sam
         return ready(LocalError {LocalError::Kind::conversionFailed});
     }
     return QtConcurrent::run(&m_worker, [recognizer = m_recognizer, model = *model, pcm = std::move(pcm)]() {
-        auto words = recognizer->recognize(model, pcm);
-        if (!words)
-            return AttemptResult(words.error());
-        return AttemptResult(Attempt::fromWords(words.value()));
+        // An exception must not reach the awaiting coroutine: out of memory on a very long
+        // recording is an error like any other.
+        try {
+            auto words = recognizer->recognize(model, pcm);
+            if (!words)
+                return AttemptResult(words.error());
+            return AttemptResult(Attempt::fromWords(words.value()));
+        } catch (const std::bad_alloc&) {
+            return AttemptResult(LocalError {LocalError::Kind::recognitionFailed});
+        }
     });
 }
 

@@ -51,7 +51,7 @@ struct ModelPaths {
 };
 
 // Best-path search is what gives each word a posterior probability. Capping the active HMMs and
-// words per frame halves decoding time at the same word error rate on our bench sentences.
+// words per frame nearly halves decoding time for about the same word error rate (bench/README.md).
 cmd_ln_t* makeConfig(const ModelPaths& paths)
 {
     return cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", paths.acousticModel.constData(), "-lm",
