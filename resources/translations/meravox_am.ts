@@ -122,6 +122,10 @@
     <message>
         <source>Choose Dictate in the sidebar</source>
         <translation>ከጎን ምናሌው መጻፍን ይምረጡ</translation>
+    <name>ModelInstallError</name>
+    <message>
+        <source>The English model isn't installed. Install the package pocketsphinx-en-us.</source>
+        <translation>የእንግሊዝኛ ሞዴሉ አልተጫነም። pocketsphinx-en-us የተባለውን ጥቅል ይጫኑ።</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/Result.h"
+#include "english/Attempt.h"
+#include "english/EnglishModelCatalog.h"
+#include "english/EnglishRecognizer.h"
+#include "english/LocalError.h"
+#include "english/ModelInstallError.h"
+
+#include <QCoroTask>
+#include <QFuture>
+#include <QLocale>
+#include <QString>
+#include <QThreadPool>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <span>
+
+// English speech to text on this computer, free of cloud minutes. Recognition runs on a worker
+// thread of its own, one utterance at a time in call order, and is awaited; the engine (and its
+// loaded model) lives as long as the transcriber. The locale operations only look at files and
+// settings and answer at once.
+class LocalEnglishTranscriber {
+public:
+    enum class AssetStatus {
+        unsupported, // no English locale this computer can have
+        supported, // the locale's model can be installed but is not
+        installed,
+    };
+
+    // The instance every caller uses, created on first use with PocketSphinx.
+    static LocalEnglishTranscriber& shared();
+
+    explicit LocalEnglishTranscriber(
+        std::unique_ptr<EnglishRecognizer> recognizer, EnglishModelCatalog catalog = EnglishModelCatalog());
+    ~LocalEnglishTranscriber();
+    LocalEnglishTranscriber(const LocalEnglishTranscriber&) = delete;
+    LocalEnglishTranscriber& operator=(const LocalEnglishTranscriber&) = delete;
+
+    // 16 kHz mono samples. The samples are read before the first suspension, so the caller's
+    // buffer need not outlive the call. Empty samples give an empty attempt without a locale
+    // lookup or the engine.
+    QCoro::Task<Result<Attempt, LocalError>> transcribe(std::span<const float> samples);
+
+    // Whether half a second of silence comes back from the engine, without error, within the
+    // limit. A hung engine answers false at the limit; its late answer is then ignored.
+    QCoro::Task<bool> probeTranscribes(std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+    // The system locale when it is English and supported, else en-US when supported; the choice
+    // is remembered in the settings.
+    std::optional<QString> resolveLocale(const QLocale& system = QLocale::system()) const;
+    // The remembered locale when it is English (a non-English one is forgotten), else a fresh
+    // resolution.
+    std::optional<QString> cachedLocale(const QLocale& system = QLocale::system()) const;
+    AssetStatus assetStatus(const QLocale& system = QLocale::system()) const;
+
+    // The installation request of the preparation: the model comes from a system package, so an
+    // installed model succeeds at once and a missing one fails with the package to install.
+    Result<void, ModelInstallError> installModel(const QString& locale) const;
+    // Nothing to reserve: a model on disk is never evicted. Kept so the preparation reads the
+    // same on every platform.
+    void reserve(const QString& locale) const;
+
+    const EnglishModelCatalog& catalog() const { return m_catalog; }
+
+    // 16-bit PCM for the engine: clamped, rounded, NaN read as silence.
+    static std::vector<qint16> toPcm16(std::span<const float> samples);
+
+private:
+    QFuture<Result<Attempt, LocalError>> start(std::span<const float> samples);
+
+    EnglishModelCatalog m_catalog;
+    std::shared_ptr<EnglishRecognizer> m_recognizer;
+    // Declared last: destroyed first, waiting for a running utterance before the engine goes.
+    QThreadPool m_worker;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "RunTask.h"
+#include "english/EnglishModelCatalog.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace EnglishTestSupport {
+
+// Speech synthesised by espeak-ng with a voice PocketSphinx's US model follows well, as 16 kHz
+// mono float samples.
+std::vector<float> speak(const QString& text);
+
+// A model folder for a locale under $XDG_DATA_HOME/meravox/models, made of links to the
+// packaged en-US model; returns its path.
+QString linkSystemModel(const QString& localeFolder);
+
+// runTask for results without a default value (QCoro::waitFor needs one).
+template <typename T> T await(QCoro::Task<T>&& task)
+{
+    auto wrapped = [](QCoro::Task<T> inner) -> QCoro::Task<std::optional<T>> { co_return co_await std::move(inner); };
+    return *runTask(wrapped(std::move(task)));
+}
+
+// Lower-case words without punctuation.
+QStringList words(const QString& text);
+
+} // namespace EnglishTestSupport

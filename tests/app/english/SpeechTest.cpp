@@ -1,0 +1,119 @@
+#include "EnglishTestSupport.h"
+#include "RunTask.h"
+#include "TestHome.h"
+
+#include "english/LocalEnglishTranscriber.h"
+#include "store/SharedStore.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+void expectCleanAttempt(const Attempt& attempt)
+{
+    EXPECT_GE(attempt.averageConfidence, 0.0);
+    EXPECT_LE(attempt.averageConfidence, 1.0);
+    EXPECT_EQ(attempt.tokenCount, EnglishTestSupport::words(attempt.text).size());
+    EXPECT_EQ(attempt.text, attempt.text.trimmed());
+    for (const char* marker : {"<", ">", "[", "]", "(", ")", "++"})
+        EXPECT_FALSE(attempt.text.contains(QLatin1String(marker))) << qPrintable(attempt.text);
+}
+
+TEST(EnglishSpeech, transcribesSpokenSentences)
+{
+    const char* scripts[] = {
+        "The quick brown fox jumps over the lazy dog",
+        "Please call me tomorrow morning at the office",
+        "I would like a cup of coffee with milk",
+        "We need to buy bread and eggs from the store",
+    };
+    LocalEnglishTranscriber& transcriber = LocalEnglishTranscriber::shared();
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        const std::vector<float> speech = EnglishTestSupport::speak(QLatin1String(script));
+        ASSERT_GT(speech.size(), 16000U);
+        const auto result = EnglishTestSupport::await(transcriber.transcribe(speech));
+        ASSERT_TRUE(result.ok()) << qPrintable(result.error().description());
+        expectCleanAttempt(*result);
+        const QStringList heard = EnglishTestSupport::words(result->text);
+        const QStringList said = EnglishTestSupport::words(QLatin1String(script));
+        qsizetype shared = 0;
+        for (const QString& word : said)
+            shared += heard.contains(word) ? 1 : 0;
+        EXPECT_GT(shared * 2, said.size()) << "heard: " << qPrintable(result->text);
+        EXPECT_GT(result->averageConfidence, 0.0);
+    }
+}
+
+TEST(EnglishSpeech, quietOrOddAudioGivesAnAttemptNeverAFailure)
+{
+    std::mt19937 random(7);
+    std::normal_distribution<float> noise(0.0F, 0.1F);
+    std::vector<float> hiss(32000);
+    for (float& s : hiss)
+        s = noise(random);
+    std::vector<float> hum(16000);
+    for (size_t i = 0; i < hum.size(); ++i)
+        hum[i] = 0.3F * std::sin(2.0F * 3.14159265F * 50.0F * static_cast<float>(i) / 16000.0F);
+    struct Case {
+        const char* name;
+        std::vector<float> samples;
+        bool mustBeEmpty;
+    };
+    const std::vector<Case> cases = {
+        {"half a second of silence", std::vector<float>(8000, 0.0F), true},
+        {"one sample", std::vector<float>(1, 0.2F), true},
+        {"ten milliseconds", std::vector<float>(160, 0.0F), true},
+        {"noise", hiss, false},
+        {"mains hum", hum, false},
+        {"clipped far out of range", std::vector<float>(8000, 40.0F), false},
+    };
+    LocalEnglishTranscriber& transcriber = LocalEnglishTranscriber::shared();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = EnglishTestSupport::await(transcriber.transcribe(c.samples));
+        ASSERT_TRUE(result.ok()) << qPrintable(result.error().description());
+        expectCleanAttempt(*result);
+        if (c.mustBeEmpty) {
+            EXPECT_EQ(result->text, QString());
+            EXPECT_EQ(result->tokenCount, 0);
+            EXPECT_EQ(result->averageConfidence, 0.0);
+        }
+    }
+}
+
+TEST(EnglishSpeech, probeSucceedsWithTheInstalledModel)
+{
+    EXPECT_TRUE(runTask(LocalEnglishTranscriber::shared().probeTranscribes()));
+    EXPECT_EQ(SharedStore::store().stringValue(QLatin1String(SharedStore::Key::englishLocaleCache)),
+        std::optional<QString>(QStringLiteral("en-US")));
+}
+
+// A model folder of the user's own, for a locale the package does not cover.
+TEST(EnglishSpeech, usesTheUsersModelFolderForTheirLocale)
+{
+    EnglishTestSupport::linkSystemModel(QStringLiteral("en-GB"));
+    SharedStore::store().setString(QLatin1String(SharedStore::Key::englishLocaleCache), QStringLiteral("en-GB"));
+    LocalEnglishTranscriber& transcriber = LocalEnglishTranscriber::shared();
+    const auto result = EnglishTestSupport::await(
+        transcriber.transcribe(EnglishTestSupport::speak(QStringLiteral("Please call me tomorrow morning"))));
+    ASSERT_TRUE(result.ok()) << qPrintable(result->text);
+    EXPECT_TRUE(EnglishTestSupport::words(result->text).contains(QStringLiteral("tomorrow")))
+        << qPrintable(result->text);
+    // The model folder is gone: a typed error, and the packaged model serves again once the
+    // locale is resolved afresh.
+    QDir(SharedStore::sharedFolder() + QStringLiteral("/models")).removeRecursively();
+    const auto gone = EnglishTestSupport::await(transcriber.transcribe(std::vector<float>(8000, 0.0F)));
+    ASSERT_FALSE(gone.ok());
+    EXPECT_EQ(gone.error().kind, LocalError::Kind::unsupportedLocale);
+    EXPECT_EQ(
+        transcriber.resolveLocale(QLocale(QStringLiteral("en_GB"))), std::optional<QString>(QStringLiteral("en-US")));
+    EXPECT_TRUE(EnglishTestSupport::await(transcriber.transcribe(std::vector<float>(8000, 0.0F))).ok());
+}
+
+} // namespace
