@@ -122,6 +122,9 @@
     <message>
         <source>Choose Dictate in the sidebar</source>
         <translation>ከጎን ምናሌው መጻፍን ይምረጡ</translation>
+    </message>
+</context>
+<context>
     <name>ModelInstallError</name>
     <message>
         <source>The English model isn't installed. Install the package pocketsphinx-en-us.</source>

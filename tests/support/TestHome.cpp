@@ -56,8 +56,12 @@ void release()
 
 QString sourcePath(const QString& relative)
 {
-    const char* root = std::getenv("MERAVOX_SOURCE_DIR");
-    return QString::fromLocal8Bit(root != nullptr ? root : MERAVOX_SOURCE_DIR) + QLatin1Char('/') + relative;
+    return QStringLiteral(MERAVOX_SOURCE_DIR "/") + relative;
+}
+
+QString binaryPath(const QString& relative)
+{
+    return QStringLiteral(MERAVOX_BINARY_DIR "/") + relative;
 }
 
 } // namespace TestHome

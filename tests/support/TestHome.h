@@ -16,7 +16,10 @@ void isolate();
 // Removes the current test's directory.
 void release();
 
-// A file from the source tree (for fixtures): MERAVOX_SOURCE_DIR + "/" + relative.
+// A file from the source tree (for fixtures).
 QString sourcePath(const QString& relative);
+
+// A file from the build tree, such as a program under test: binaryPath("bin/meravox").
+QString binaryPath(const QString& relative);
 
 } // namespace TestHome

@@ -18,7 +18,7 @@ TEST(CommandLine, Actions)
         {{"stray"}, CommandLine::Action::invalid},
     };
     for (const Case& c : cases) {
-        const CommandLine parsed = CommandLine::parse(QStringList{"meravox"} + c.args);
+        const CommandLine parsed = CommandLine::parse(QStringList {"meravox"} + c.args);
         EXPECT_EQ(parsed.action, c.action) << c.args.join(' ').toStdString();
         if (c.action == CommandLine::Action::invalid) {
             EXPECT_FALSE(parsed.errorText.isEmpty());
