@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/LoginItem.h"
+
+#include <QString>
+
+// The XDG autostart entry $XDG_CONFIG_HOME/autostart/com.tamsel.meravox.desktop, honoured by
+// every desktop that follows the freedesktop.org autostart rules (X11 and Wayland alike).
+class AutostartLoginItem : public LoginItem {
+public:
+    static QString entryPath();
+
+    bool registerItem() override;
+    bool unregisterItem() override;
+    Status status() const override;
+};
