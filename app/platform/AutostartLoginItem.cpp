@@ -6,11 +6,9 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-namespace {
-
-// Exec= quoting of the desktop entry specification: reserved characters need double quotes,
-// inside which ", `, $ and \ are escaped with a backslash.
-QString quotedExec(QString path)
+// Exec= quoting of desktop entries: reserved characters need double quotes, inside which ", `,
+// $ and \ are escaped with a backslash.
+QString AutostartLoginItem::execValue(QString path)
 {
     // A lone % would start a field code.
     path.replace(QLatin1String("%"), QLatin1String("%%"));
@@ -30,8 +28,6 @@ QString quotedExec(QString path)
     quoted.replace(QLatin1String("\\"), QLatin1String("\\\\"));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
-
-} // namespace
 
 QString AutostartLoginItem::entryPath()
 {
@@ -58,7 +54,7 @@ bool AutostartLoginItem::registerItem()
                                          "Terminal=false\n"
                                          "NoDisplay=true\n"
                                          "X-GNOME-Autostart-enabled=true\n")
-                              .arg(quotedExec(executable));
+                              .arg(execValue(executable));
     file.write(entry.toUtf8());
     return file.commit();
 }

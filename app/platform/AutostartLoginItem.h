@@ -9,6 +9,8 @@
 class AutostartLoginItem : public LoginItem {
 public:
     static QString entryPath();
+    // `path` as the Exec= value of a desktop entry (quoted and escaped where needed).
+    static QString execValue(QString path);
 
     bool registerItem() override;
     bool unregisterItem() override;

@@ -1,6 +1,5 @@
 #include "platform/GlobalShortcut.h"
 
-#include "log/Log.h"
 #include "store/SharedStore.h"
 
 QKeySequence GlobalShortcut::defaultShortcut()
@@ -56,8 +55,6 @@ Result<void, ShortcutError> GlobalShortcut::registerStoredShortcut()
     auto result = grab(sequence);
     if (result)
         m_shortcut = sequence;
-    else
-        qCInfo(lcMeravox) << "shortcut" << sequence.toString(QKeySequence::PortableText) << "not registered";
     return result;
 }
 

@@ -56,7 +56,8 @@ std::unique_ptr<Platform> loadX11()
 std::unique_ptr<Platform> load()
 {
     if (overrideFactory())
-        return overrideFactory()();
+        if (auto platform = overrideFactory()())
+            return platform;
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         if (auto platform = loadX11())
             return platform;

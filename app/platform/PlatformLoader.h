@@ -18,7 +18,8 @@ std::unique_ptr<Platform> loadNull();
 // Null when the X server cannot be reached.
 std::unique_ptr<Platform> loadX11();
 
-// Tests: load() returns what `factory` makes; an empty factory restores the normal choice.
+// Tests: load() returns what `factory` makes, unless it makes nothing; an empty factory
+// restores the normal choice.
 void setFactoryForTesting(Factory factory);
 
 } // namespace PlatformLoader

@@ -99,13 +99,16 @@ void SingleInstance::acceptConnections()
     }
 }
 
-QCoro::Task<bool> SingleInstance::forward(InstanceRequest request)
+QCoro::Task<bool> SingleInstance::forward(InstanceRequest request, std::chrono::milliseconds patience)
 {
     const QString path = socketPath();
-    QDeadlineTimer deadline(3s);
+    const QDeadlineTimer deadline(patience);
     while (true) {
         QLocalSocket socket;
-        if (co_await qCoro(socket).connectToServer(path, QIODevice::ReadWrite, 1s)) {
+        // A refused connection fails at once; only a pending one is worth waiting for.
+        socket.connectToServer(path);
+        if (socket.state() == QLocalSocket::ConnectedState
+            || (socket.state() == QLocalSocket::ConnectingState && co_await qCoro(socket).waitForConnected(1s))) {
             co_await qCoro(socket).write(request.encode());
             const QByteArray answer = co_await qCoro(socket).readLine(maximumRequestLength, 2s);
             co_return answer.trimmed() == "ok";

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 class QLocalServer;
@@ -30,9 +31,10 @@ public:
     // After claim(), with the application object: accepts requests from later launches.
     bool listen();
 
-    // Hands the request to the running instance; true once it acknowledged. Retries for a few
-    // seconds, because that instance may be between taking the lock and listening.
-    static QCoro::Task<bool> forward(InstanceRequest request);
+    // Hands the request to the running instance; true once it acknowledged. Retries for a while,
+    // because that instance may be between taking the lock and listening.
+    static QCoro::Task<bool> forward(
+        InstanceRequest request, std::chrono::milliseconds patience = std::chrono::seconds(3));
 
 signals:
     void requestReceived(const InstanceRequest& request);
