@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 
 #include <X11/keysym.h>
+#include <xcb/res.h>
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
@@ -39,6 +40,7 @@ X11Connection::X11Connection(xcb_connection_t* connection, int screen)
     m_root = it.data->root;
     m_keySymbols = xcb_key_symbols_alloc(m_connection);
     xcb_prefetch_extension_data(m_connection, &xcb_test_id);
+    xcb_prefetch_extension_data(m_connection, &xcb_res_id);
 
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { drain(true); });
@@ -204,6 +206,8 @@ std::optional<RunningApplication> X11Connection::applicationOf(xcb_window_t wind
     const QByteArray pid = property(window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
     if (pid.size() >= 4)
         application.processIdentifier = *reinterpret_cast<const uint32_t*>(pid.constData());
+    else
+        application.processIdentifier = processOfCreator(window);
     const auto [instance, className] = windowClass(window);
     if (!className.isEmpty())
         application.bundleIdentifier = className;
@@ -211,6 +215,35 @@ std::optional<RunningApplication> X11Connection::applicationOf(xcb_window_t wind
     application.localizedName
         = name.isEmpty() ? QString::fromLocal8Bit(property(window, XCB_ATOM_WM_NAME)) : QString::fromUtf8(name);
     return application;
+}
+
+qint64 X11Connection::processOfCreator(xcb_window_t window)
+{
+    if (!m_hasClientIds) {
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_res_id);
+        bool usable = false;
+        if (extension != nullptr && extension->present != 0) {
+            // Client ids arrived with version 1.2.
+            const auto version
+                = reply(xcb_res_query_version_reply(m_connection, xcb_res_query_version(m_connection, 1, 2), nullptr));
+            usable
+                = version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
+        }
+        m_hasClientIds = usable;
+    }
+    if (!*m_hasClientIds)
+        return 0;
+    xcb_res_client_id_spec_t spec {window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    const auto answer = reply(
+        xcb_res_query_client_ids_reply(m_connection, xcb_res_query_client_ids(m_connection, 1, &spec), nullptr));
+    if (!answer)
+        return 0;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(answer.get()); it.rem > 0; xcb_res_client_id_value_next(&it)) {
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0
+            && xcb_res_client_id_value_value_length(it.data) > 0)
+            return *xcb_res_client_id_value_value(it.data);
+    }
+    return 0;
 }
 
 void X11Connection::requestActivation(xcb_window_t window)

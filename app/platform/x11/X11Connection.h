@@ -57,6 +57,9 @@ signals:
 
 private:
     explicit X11Connection(xcb_connection_t* connection, int screen);
+    // The process of the client that created `window`, from the X Resource extension; 0 when
+    // the server cannot tell (no extension, or a client on another machine).
+    qint64 processOfCreator(xcb_window_t window);
     void drain(bool readSocket);
     std::vector<std::vector<xcb_keycode_t>> modifierMapping();
 
@@ -65,4 +68,5 @@ private:
     _XCBKeySymbols* m_keySymbols = nullptr;
     QSocketNotifier* m_notifier = nullptr;
     QHash<QByteArray, xcb_atom_t> m_atoms;
+    std::optional<bool> m_hasClientIds;
 };

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
 
 using namespace std::chrono_literals;
 
@@ -188,7 +190,11 @@ protected:
     {
         window.resize(300, 200);
         window.show();
+        // Activation asked for before the window is mapped is sent later by Qt, and could then
+        // take the focus back from the paste target.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         ASSERT_TRUE(runTask(eventually([&] {
             const auto front = platform->windowTracker->frontmostApplication();
             return front && platform->windowTracker->isThisApplication(*front);
@@ -295,12 +301,30 @@ TEST_F(X11Desktop, PasteWaitsUntilTheShortcutsModifiersAreReleased)
     const auto lineEdit = launchLineEdit(file);
     ASSERT_TRUE(lineEdit);
 
-    // Still holding Ctrl+Alt from the shortcut: Ctrl+Alt+V would not paste.
-    xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+alt")});
+    // Still holding Ctrl+Alt from the shortcut: Ctrl+Alt+V would not paste. The keys are pressed
+    // and released from this process, so a slow tool start cannot outlast the paster's patience.
+    xcb_connection_t* keyboard = xcb_connect(nullptr, nullptr);
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(keyboard);
+    std::vector<xcb_keycode_t> held;
+    for (xcb_keysym_t keysym : {XK_Control_L, XK_Alt_L}) {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+        ASSERT_TRUE(codes != nullptr);
+        held.push_back(codes[0]);
+        std::free(codes);
+    }
+    xcb_key_symbols_free(symbols);
+    const auto sendKeys = [&](uint8_t type) {
+        for (xcb_keycode_t code : held)
+            xcb_test_fake_input(keyboard, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        // A round trip: the server has taken the keys when it answers.
+        std::free(xcb_get_input_focus_reply(keyboard, xcb_get_input_focus(keyboard), nullptr));
+    };
+    sendKeys(XCB_KEY_PRESS);
     auto delivery = deliver(*platform, QStringLiteral("typed after release"), lineEdit);
     runTask(QCoro::sleepFor(300ms));
     EXPECT_TRUE(fileText(file).isEmpty());
-    xdotool({QStringLiteral("keyup"), QStringLiteral("ctrl+alt")});
+    sendKeys(XCB_KEY_RELEASE);
+    xcb_disconnect(keyboard);
     runTask(std::move(delivery));
     EXPECT_TRUE(runTask(eventually([&] { return fileText(file) == "typed after release"; })))
         << fileText(file).constData();
@@ -388,4 +412,34 @@ TEST_F(X11Desktop, ShortcutHeldByAnotherClientIsRefusedAndTheOldOneKeepsWorking)
     runTask(QCoro::sleepFor(100ms));
     EXPECT_EQ(activated.size(), 2);
     EXPECT_EQ(SharedStore::store().stringValue(SharedStore::Key::shortcut), QStringLiteral("Ctrl+Alt+M"));
+}
+
+TEST_F(X11Desktop, WindowWithoutPidIsTracedToItsProcessByTheServer)
+{
+    // A bare X client sets neither _NET_WM_PID nor a name; only WM_CLASS.
+    xcb_connection_t* bare = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(bare), 0);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(bare)).data;
+    const xcb_window_t window = xcb_generate_id(bare);
+    xcb_create_window(bare, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 200, 100, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    const char wmClass[] = "bare\0BareClient";
+    xcb_change_property(
+        bare, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof(wmClass), wmClass);
+    xcb_map_window(bare, window);
+    xcb_flush(bare);
+
+    RunningApplication target;
+    target.windowIdentifier = window;
+    std::optional<RunningApplication> front;
+    const bool active = runTask(eventually([&] {
+        platform->paster->activate(target);
+        front = platform->windowTracker->frontmostApplication();
+        return front && front->windowIdentifier == window;
+    }));
+    xcb_disconnect(bare);
+    ASSERT_TRUE(active);
+    EXPECT_EQ(front->bundleIdentifier, QStringLiteral("BareClient"));
+    EXPECT_EQ(front->processIdentifier, QCoreApplication::applicationPid());
+    EXPECT_TRUE(platform->windowTracker->isThisApplication(*front));
 }
