@@ -443,3 +443,28 @@ TEST_F(X11Desktop, WindowWithoutPidIsTracedToItsProcessByTheServer)
     EXPECT_EQ(front->processIdentifier, QCoreApplication::applicationPid());
     EXPECT_TRUE(platform->windowTracker->isThisApplication(*front));
 }
+
+TEST_F(X11Desktop, ShortcutReachesTheRunningProgram)
+{
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(
+        qEnvironmentVariable("MERAVOX_BINARY_DIR", QStringLiteral(MERAVOX_BUILD_DIR)) + QStringLiteral("/bin/meravox"));
+    QByteArray log;
+    const auto logged = [&](const char* text) {
+        return runTask(eventually(
+                   [&] {
+                       log += program.readAll();
+                       return log.contains(text) || program.state() == QProcess::NotRunning;
+                   },
+                   20s))
+            && log.contains(text);
+    };
+    ASSERT_TRUE(logged("Meravox: global shortcut \"Ctrl+Alt+Space\"")) << log.constData();
+    EXPECT_TRUE(log.contains("platform \"x11\""));
+
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+space")});
+    EXPECT_TRUE(logged("Meravox: toggle requested")) << log.constData();
+    program.terminate();
+    program.waitForFinished(5000);
+}
