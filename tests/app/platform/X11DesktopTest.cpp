@@ -128,8 +128,9 @@ class X11Desktop : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!X11TestDisplay::isRunning())
+        if (!X11TestDisplay::isXvfbInstalled())
             GTEST_SKIP() << "No X test display: " << X11TestDisplay::unavailableReason().toStdString();
+        ASSERT_TRUE(X11TestDisplay::isRunning()) << X11TestDisplay::unavailableReason().toStdString();
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         platform = PlatformLoader::load();
         ASSERT_TRUE(platform);

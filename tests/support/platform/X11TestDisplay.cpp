@@ -185,6 +185,11 @@ bool start()
     return true;
 }
 
+bool isXvfbInstalled()
+{
+    return onPath("Xvfb");
+}
+
 bool isRunning()
 {
     return state().running;

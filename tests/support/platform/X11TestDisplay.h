@@ -12,7 +12,9 @@ namespace X11TestDisplay {
 bool start();
 
 bool isRunning();
-// Why there is no display, for the skip message.
+// Without Xvfb the desktop tests are skipped; any other reason for a missing display is a failure.
+bool isXvfbInstalled();
+// Why there is no display.
 QString unavailableReason();
 
 } // namespace X11TestDisplay
