@@ -19,7 +19,10 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Installs the launcher entry and icons into ~/.local first, so meravox:// sign-in links find the program.
 run: build
+	cmake --install $(BUILD_DIR) --component desktop --prefix $(HOME)/.local >/dev/null
+	-@update-desktop-database -q $(HOME)/.local/share/applications 2>/dev/null
 	$(BUILD_DIR)/bin/meravox
 
 test: build

@@ -1,10 +1,36 @@
 #include "core/CommandLine.h"
 #include "log/Log.h"
+#include "platform/PlatformLoader.h"
+#include "platform/SingleInstance.h"
 #include "store/InterfaceLanguage.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
+
+namespace {
+
+QCoro::Task<> forward(InstanceRequest request, int* status)
+{
+    const bool delivered = co_await SingleInstance::forward(request);
+    if (!delivered)
+        std::fputs("meravox: Meravox is running but did not answer.\n", stderr);
+    *status = delivered ? 0 : 1;
+    QCoreApplication::quit();
+}
+
+// A later launch only hands its request to the running instance; it never opens a window.
+int forwardToRunningInstance(int argc, char* argv[], const InstanceRequest& request)
+{
+    QCoreApplication app(argc, argv);
+    int status = 1;
+    QTimer::singleShot(0, &app, [&] { forward(request, &status); });
+    app.exec();
+    return status;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -31,10 +57,50 @@ int main(int argc, char* argv[])
         break;
     }
 
+    SingleInstance instance;
+    if (!instance.claim())
+        return forwardToRunningInstance(argc, argv, command.request);
+    // Nothing runs that could be asked to quit.
+    if (command.request.kind == InstanceRequest::Kind::quit)
+        return 0;
+
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setDesktopFileName(QStringLiteral("com.tamsel.meravox"));
     InterfaceLanguage::instance().refresh();
-    qCInfo(lcMeravox) << "started" << MERAVOX_VERSION;
+    instance.listen();
+
+    const std::unique_ptr<Platform> platform = PlatformLoader::load();
+    qCInfo(lcMeravox) << "started" << MERAVOX_VERSION << "platform" << platform->name;
+
+    // Until the dictation session is wired in, requests are acknowledged in the log.
+    const auto handle = [&app](const InstanceRequest& request) {
+        switch (request.kind) {
+        case InstanceRequest::Kind::toggle:
+            qCInfo(lcMeravox) << "toggle requested";
+            break;
+        case InstanceRequest::Kind::show:
+            qCInfo(lcMeravox) << "show requested";
+            break;
+        case InstanceRequest::Kind::openUrl:
+            // The link carries sign-in secrets: never logged.
+            qCInfo(lcMeravox) << "link received";
+            break;
+        case InstanceRequest::Kind::quit:
+            app.quit();
+            break;
+        }
+    };
+    QObject::connect(&instance, &SingleInstance::requestReceived, &app, handle);
+    QObject::connect(platform->globalShortcut.get(), &GlobalShortcut::activated, &app, [handle] {
+        handle(InstanceRequest {InstanceRequest::Kind::toggle, {}});
+    });
+    if (auto registered = platform->globalShortcut->registerStoredShortcut(); !registered)
+        qCInfo(lcMeravox) << "global shortcut unavailable:" << registered.error().description();
+    else
+        qCInfo(lcMeravox) << "global shortcut"
+                          << platform->globalShortcut->shortcut().toString(QKeySequence::PortableText);
+    if (command.request.kind != InstanceRequest::Kind::show)
+        QTimer::singleShot(0, &app, [handle, request = command.request] { handle(request); });
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/InstanceRequest.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +10,8 @@ struct CommandLine {
     enum class Action { run, help, version, invalid };
 
     Action action = Action::run;
+    // With `run`: what this launch asks of the running instance (or of itself when it is the first).
+    InstanceRequest request;
     QString helpText;
     QString errorText;
 

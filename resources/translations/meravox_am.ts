@@ -108,7 +108,7 @@
         <translation>እነዚህ ቁጥሮች ከመሣሪያዎ ላይ ካለው ታሪክ ብቻ ይሰላሉ።</translation>
     </message>
     <message>
-        <source>&quot;Time saved&quot; is an estimate — it assumes 20 words a minute typing Fidel and 40 typing Latin.</source>
+        <source>"Time saved" is an estimate — it assumes 20 words a minute typing Fidel and 40 typing Latin.</source>
         <translation>«የተቆጠበ ጊዜ» ግምት ነው — በደቂቃ 20 ቃላት ለፊደል፣ 40 ለላቲን ተወስዷል።</translation>
     </message>
     <message>
@@ -129,6 +129,21 @@
     <message>
         <source>The English model isn't installed. Install the package pocketsphinx-en-us.</source>
         <translation>የእንግሊዝኛ ሞዴሉ አልተጫነም። pocketsphinx-en-us የተባለውን ጥቅል ይጫኑ።</translation>
+    </message>
+</context>
+<context>
+    <name>ShortcutError</name>
+    <message>
+        <source>Another application already uses this shortcut. Choose a different one.</source>
+        <translation>ሌላ መተግበሪያ ይህን አቋራጭ እየተጠቀመ ነው። ሌላ ይምረጡ።</translation>
+    </message>
+    <message>
+        <source>This shortcut can't be used. Combine a key with Ctrl, Alt or Super.</source>
+        <translation>ይህን አቋራጭ መጠቀም አይቻልም። አንድ ቁልፍ ከCtrl፣ Alt ወይም Super ጋር ያጣምሩ።</translation>
+    </message>
+    <message>
+        <source>Global shortcuts aren't available on this desktop. Bind "meravox --toggle" to a key in your system's keyboard settings.</source>
+        <translation>በዚህ ዴስክቶፕ ላይ ዓለም አቀፍ አቋራጮች አይገኙም። "meravox --toggle"ን በስርዓቱ የቁልፍ ሰሌዳ ቅንብሮች ውስጥ ለአንድ ቁልፍ ይመድቡ።</translation>
     </message>
 </context>
 </TS>

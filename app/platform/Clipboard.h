@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+// The desktop's clipboard, and on X11 also the PRIMARY selection that some terminals paste from.
+class Clipboard {
+public:
+    // Every format of what was on the clipboard, in the owner's order, so a paste can put it back.
+    struct Snapshot {
+        using Item = QList<std::pair<QString, QByteArray>>;
+        // One entry per item; empty when the clipboard was empty.
+        QList<Item> items;
+        // The PRIMARY selection; absent where there is none. An empty item means it had no owner.
+        std::optional<Item> selection;
+    };
+
+    // `paste` marks the text as transient so clipboard managers do not keep it in their history.
+    enum class Purpose { copy, paste };
+
+    virtual ~Clipboard() = default;
+
+    virtual Snapshot snapshot() const = 0;
+    // Replaces whatever the clipboard holds.
+    virtual void setText(const QString& text, Purpose purpose) = 0;
+    // Puts the snapshot's clipboard back; the selection only when this program changed it since.
+    virtual void restore(const Snapshot& snapshot) = 0;
+    virtual void clear() = 0;
+    virtual QString text() const = 0;
+
+    virtual bool supportsSelection() const = 0;
+    // For terminals that paste PRIMARY; always transient.
+    virtual void setSelectionText(const QString& text) = 0;
+};

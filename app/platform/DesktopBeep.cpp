@@ -1,0 +1,8 @@
+#include "platform/DesktopBeep.h"
+
+#include <QApplication>
+
+void DesktopBeep::beep()
+{
+    QApplication::beep();
+}

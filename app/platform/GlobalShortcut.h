@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/Result.h"
+#include "platform/ShortcutError.h"
+
+#include <QKeySequence>
+#include <QObject>
+
+// The session-wide shortcut `toggleRecording`. The user's choice lives in the settings
+// (`mvx_shortcut`, as text like "Ctrl+Alt+Space").
+class GlobalShortcut : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    static QKeySequence defaultShortcut();
+    // The stored choice, or the default when none (or an unreadable one) is stored.
+    static QKeySequence storedShortcut();
+    static Result<void, ShortcutError> validate(const QKeySequence& sequence);
+
+    // The shortcut currently held; empty when none.
+    QKeySequence shortcut() const { return m_shortcut; }
+
+    // Grabs the stored shortcut; at launch.
+    Result<void, ShortcutError> registerStoredShortcut();
+    // Grabs `sequence` in place of the current shortcut and stores it. When it cannot be grabbed,
+    // the current shortcut stays in force and nothing is stored.
+    Result<void, ShortcutError> changeShortcut(const QKeySequence& sequence);
+    void unregister();
+
+signals:
+    void activated();
+
+protected:
+    // Holds nothing when it fails.
+    virtual Result<void, ShortcutError> grab(const QKeySequence& sequence) = 0;
+    virtual void release() = 0;
+
+private:
+    QKeySequence m_shortcut;
+};

@@ -1,0 +1,117 @@
+#include "platform/QtClipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace {
+
+// Clipboard managers (Klipper, CopyQ, GPaste and others) leave such content out of their history.
+constexpr char passwordManagerHint[] = "x-kde-passwordManagerHint";
+
+Clipboard::Snapshot::Item itemOf(const QMimeData* data)
+{
+    Clipboard::Snapshot::Item item;
+    if (data == nullptr)
+        return item;
+    for (const QString& format : data->formats()) {
+        if (QtClipboard::isBookkeepingFormat(format))
+            continue;
+        const QByteArray bytes = data->data(format);
+        if (!bytes.isEmpty())
+            item.append({format, bytes});
+    }
+    return item;
+}
+
+void put(const Clipboard::Snapshot::Item& item, QClipboard::Mode mode)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (item.isEmpty()) {
+        clipboard->clear(mode);
+        return;
+    }
+    auto* data = new QMimeData;
+    for (const auto& [format, bytes] : item)
+        data->setData(format, bytes);
+    clipboard->setMimeData(data, mode);
+}
+
+QMimeData* transientText(const QString& text)
+{
+    auto* data = new QMimeData;
+    data->setText(text);
+    data->setData(QLatin1String(passwordManagerHint), QByteArrayLiteral("secret"));
+    return data;
+}
+
+} // namespace
+
+bool QtClipboard::isBookkeepingFormat(const QString& format)
+{
+    static const QStringList formats = {
+        QStringLiteral("TARGETS"),
+        QStringLiteral("TIMESTAMP"),
+        QStringLiteral("MULTIPLE"),
+        QStringLiteral("SAVE_TARGETS"),
+        QStringLiteral("DELETE"),
+        QStringLiteral("INSERT_SELECTION"),
+        QStringLiteral("INSERT_PROPERTY"),
+        QStringLiteral("application/x-qt-image"),
+    };
+    return formats.contains(format);
+}
+
+Clipboard::Snapshot QtClipboard::snapshot() const
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    Snapshot snapshot;
+    if (Snapshot::Item item = itemOf(clipboard->mimeData(QClipboard::Clipboard)); !item.isEmpty())
+        snapshot.items.append(item);
+    if (clipboard->supportsSelection())
+        snapshot.selection = itemOf(clipboard->mimeData(QClipboard::Selection));
+    return snapshot;
+}
+
+void QtClipboard::setText(const QString& text, Purpose purpose)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (purpose == Purpose::paste) {
+        clipboard->setMimeData(transientText(text), QClipboard::Clipboard);
+    } else {
+        auto* data = new QMimeData;
+        data->setText(text);
+        clipboard->setMimeData(data, QClipboard::Clipboard);
+    }
+}
+
+void QtClipboard::restore(const Snapshot& snapshot)
+{
+    // Qt keeps one item per clipboard; a snapshot taken here never holds more.
+    put(snapshot.items.isEmpty() ? Snapshot::Item {} : snapshot.items.first(), QClipboard::Clipboard);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Taking PRIMARY back when we never touched it would clear the user's highlighted text.
+    if (snapshot.selection && clipboard->supportsSelection() && clipboard->ownsSelection())
+        put(*snapshot.selection, QClipboard::Selection);
+}
+
+void QtClipboard::clear()
+{
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+}
+
+QString QtClipboard::text() const
+{
+    return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+}
+
+bool QtClipboard::supportsSelection() const
+{
+    return QGuiApplication::clipboard()->supportsSelection();
+}
+
+void QtClipboard::setSelectionText(const QString& text)
+{
+    if (supportsSelection())
+        QGuiApplication::clipboard()->setMimeData(transientText(text), QClipboard::Selection);
+}

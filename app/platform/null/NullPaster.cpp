@@ -1,0 +1,6 @@
+#include "platform/null/NullPaster.h"
+
+QCoro::Task<> NullPaster::sendPasteChord()
+{
+    co_return;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/WindowTracker.h"
+
+// No view of other applications' windows.
+class NullWindowTracker : public WindowTracker {
+    Q_OBJECT
+
+public:
+    using WindowTracker::WindowTracker;
+
+    std::optional<RunningApplication> frontmostApplication() const override { return std::nullopt; }
+};

@@ -1,0 +1,46 @@
+#include "platform/x11/PasteChord.h"
+
+namespace {
+
+struct TerminalChord {
+    const char* windowClass;
+    PasteChord chord;
+};
+
+// Terminals that do not paste with Ctrl+V. Add new ones here.
+constexpr TerminalChord terminals[] = {
+    {"gnome-terminal-server", PasteChord::ctrlShiftV},
+    {"gnome-terminal", PasteChord::ctrlShiftV},
+    {"xfce4-terminal", PasteChord::ctrlShiftV},
+    {"sakura", PasteChord::ctrlShiftV},
+    {"lxterminal", PasteChord::ctrlShiftV},
+    {"mate-terminal", PasteChord::ctrlShiftV},
+    {"tilix", PasteChord::ctrlShiftV},
+    {"terminator", PasteChord::ctrlShiftV},
+    {"konsole", PasteChord::ctrlShiftV},
+    {"kitty", PasteChord::ctrlShiftV},
+    {"alacritty", PasteChord::ctrlShiftV},
+    {"foot", PasteChord::ctrlShiftV},
+    {"footclient", PasteChord::ctrlShiftV},
+    {"org.wezfurlong.wezterm", PasteChord::ctrlShiftV},
+    {"wezterm", PasteChord::ctrlShiftV},
+    {"qterminal", PasteChord::ctrlShiftV},
+    {"st", PasteChord::ctrlShiftV},
+    {"st-256color", PasteChord::ctrlShiftV},
+    {"xterm", PasteChord::shiftInsert},
+    {"uxterm", PasteChord::shiftInsert},
+    {"urxvt", PasteChord::shiftInsert},
+    {"rxvt", PasteChord::shiftInsert},
+};
+
+} // namespace
+
+PasteChord pasteChordForWindowClass(const QString& instanceName, const QString& className)
+{
+    for (const TerminalChord& terminal : terminals) {
+        const QLatin1String name(terminal.windowClass);
+        if (instanceName.compare(name, Qt::CaseInsensitive) == 0 || className.compare(name, Qt::CaseInsensitive) == 0)
+            return terminal.chord;
+    }
+    return PasteChord::ctrlV;
+}

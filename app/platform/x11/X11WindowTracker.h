@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/WindowTracker.h"
+
+#include <memory>
+
+#include <xcb/xcb.h>
+
+class X11Connection;
+
+// Follows _NET_ACTIVE_WINDOW on the root window (EWMH).
+class X11WindowTracker : public WindowTracker {
+    Q_OBJECT
+
+public:
+    explicit X11WindowTracker(std::shared_ptr<X11Connection> connection, QObject* parent = nullptr);
+
+    std::optional<RunningApplication> frontmostApplication() const override;
+
+private:
+    void onEvent(const xcb_generic_event_t* event);
+
+    std::shared_ptr<X11Connection> m_connection;
+    xcb_window_t m_active = XCB_NONE;
+};

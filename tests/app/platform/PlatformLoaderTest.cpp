@@ -1,0 +1,63 @@
+#include "platform/PlatformLoader.h"
+#include "RunTask.h"
+#include "platform/FakePlatform.h"
+#include "platform/x11/PasteChord.h"
+
+#include <gtest/gtest.h>
+
+TEST(PlatformLoader, WithoutX11TheNullPlatformOnlyCopies)
+{
+    const auto platform = PlatformLoader::load();
+    ASSERT_TRUE(platform);
+    EXPECT_EQ(platform->name, QStringLiteral("null"));
+    EXPECT_FALSE(platform->paster->isAllowed());
+    EXPECT_FALSE(platform->windowTracker->frontmostApplication());
+    const auto shortcut = platform->globalShortcut->registerStoredShortcut();
+    ASSERT_FALSE(shortcut);
+    EXPECT_EQ(shortcut.error().kind, ShortcutError::Kind::unavailable);
+    // The clipboard is real on every desktop: "copied only" must leave the text there.
+    platform->clipboard->setText(QStringLiteral("copied"), Clipboard::Purpose::paste);
+    EXPECT_EQ(platform->clipboard->text(), QStringLiteral("copied"));
+    runTask(platform->paster->sendPasteChord());
+}
+
+TEST(PlatformLoader, TestsCanHandOutTheirOwnPlatformOnce)
+{
+    FakePlatform fakes;
+    FakeBeep* beep = fakes.beep;
+    fakes.installForNextLoad();
+    const auto first = PlatformLoader::load();
+    EXPECT_EQ(first->name, QStringLiteral("fake"));
+    first->beep->beep();
+    EXPECT_EQ(beep->count, 1);
+    EXPECT_EQ(PlatformLoader::load()->name, QStringLiteral("null"));
+    PlatformLoader::setFactoryForTesting({});
+}
+
+TEST(PasteChord, TerminalsByWindowClass)
+{
+    struct Case {
+        const char* instance;
+        const char* className;
+        PasteChord chord;
+    };
+    const Case cases[] = {
+        {"firefox", "firefox", PasteChord::ctrlV},
+        {"mvx-test-lineedit", "Mvx-test-lineedit", PasteChord::ctrlV},
+        {"", "", PasteChord::ctrlV},
+        {"gnome-terminal-server", "Gnome-terminal", PasteChord::ctrlShiftV},
+        {"sakura", "Sakura", PasteChord::ctrlShiftV},
+        {"xfce4-terminal", "Xfce4-terminal", PasteChord::ctrlShiftV},
+        {"konsole", "konsole", PasteChord::ctrlShiftV},
+        {"Alacritty", "Alacritty", PasteChord::ctrlShiftV},
+        {"org.wezfurlong.wezterm", "org.wezfurlong.wezterm", PasteChord::ctrlShiftV},
+        {"st-256color", "st-256color", PasteChord::ctrlShiftV},
+        {"xterm", "XTerm", PasteChord::shiftInsert},
+        {"urxvt", "URxvt", PasteChord::shiftInsert},
+        // A name that merely contains a terminal's name is not that terminal.
+        {"xterminal-notes", "Xterminal-notes", PasteChord::ctrlV},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pasteChordForWindowClass(QString::fromLatin1(c.instance), QString::fromLatin1(c.className)), c.chord)
+            << c.instance;
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/Beep.h"
+
+class FakeBeep : public Beep {
+public:
+    int count = 0;
+    void beep() override { ++count; }
+};

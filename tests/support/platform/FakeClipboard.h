@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Clipboard.h"
+
+#include <QStringList>
+
+// An in-memory clipboard that remembers what was done to it.
+class FakeClipboard : public Clipboard {
+public:
+    // What the clipboard holds now; tests may put anything here (an image, several formats).
+    Snapshot::Item content;
+    std::optional<Snapshot::Item> selection;
+    bool hasSelection = false;
+    // Whether the current content was set as transient paste text.
+    bool transient = false;
+
+    mutable int snapshotCount = 0;
+    int restoreCount = 0;
+    int clearCount = 0;
+    // Every text set, in order, with the purpose it was set for.
+    QList<std::pair<QString, Purpose>> textsSet;
+
+    Snapshot snapshot() const override;
+    void setText(const QString& text, Purpose purpose) override;
+    void restore(const Snapshot& snapshot) override;
+    void clear() override;
+    QString text() const override;
+    bool supportsSelection() const override { return hasSelection; }
+    void setSelectionText(const QString& text) override;
+
+private:
+    bool m_selectionChanged = false;
+};

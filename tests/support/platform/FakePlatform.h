@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/FakeBeep.h"
+#include "platform/FakeClipboard.h"
+#include "platform/FakeGlobalShortcut.h"
+#include "platform/FakeLoginItem.h"
+#include "platform/FakePaster.h"
+#include "platform/FakeWindowTracker.h"
+#include "platform/Platform.h"
+
+#include <memory>
+
+// A platform made of fakes. The fake pointers stay valid as long as the Platform lives, also
+// after `platform` has been handed over.
+struct FakePlatform {
+    FakePlatform();
+
+    std::unique_ptr<Platform> platform;
+    FakeClipboard* clipboard = nullptr;
+    FakeWindowTracker* windowTracker = nullptr;
+    FakePaster* paster = nullptr;
+    FakeGlobalShortcut* globalShortcut = nullptr;
+    FakeLoginItem* loginItem = nullptr;
+    FakeBeep* beep = nullptr;
+
+    // The next PlatformLoader::load() hands out `platform`; later loads take the normal path.
+    void installForNextLoad();
+};
