@@ -53,7 +53,8 @@ std::optional<float> NoiseFloorEstimator::update(float raw)
         m_segmentFrames = 0;
     }
 
-    const float quickMin = std::min(m_quickSegmentMinimum, *std::min_element(m_quickHistory.begin(), m_quickHistory.end()));
+    const float quickMin
+        = std::min(m_quickSegmentMinimum, *std::min_element(m_quickHistory.begin(), m_quickHistory.end()));
     const float sustainedMin
         = std::min(m_sustainedSegmentMinimum, *std::min_element(m_sustainedHistory.begin(), m_sustainedHistory.end()));
 
