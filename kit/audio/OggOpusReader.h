@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/Result.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <limits>
+#include <vector>
+
+// Parses an Ogg Opus file image into its audio packets.
+namespace OggOpusReader {
+
+struct ReadError {
+    enum class Kind { notOgg, notOpus, truncated };
+    Kind kind;
+};
+
+struct Stream {
+    int channelCount = 1;
+    int preSkip = 0; // 48 kHz samples
+    std::vector<QByteArray> packets; // audio packets only, empty ones dropped
+    qint64 finalGranule = 0;
+};
+
+// Walks the pages of the first logical stream; stops quietly at the first damaged page.
+// Packets stop being collected once their sample counts reach packetSampleLimit (the packet
+// that reaches it is kept); the walk still goes on for the final granule.
+Result<Stream, ReadError> parse(QByteArrayView bytes, qint64 packetSampleLimit = std::numeric_limits<qint64>::max());
+
+// 48 kHz samples the packet decodes to, from its TOC byte.
+int sampleCount(QByteArrayView packet);
+
+} // namespace OggOpusReader
