@@ -10,4 +10,19 @@
         <translation>ተቋርጧል — ቅጂው በMeravox ተቀምጧል</translation>
     </message>
 </context>
+<context>
+    <name>DecodeError</name>
+    <message>
+        <source>Can't read “%1” — check that it is an audio file.</source>
+        <translation>«%1» ሊነበብ አልቻለም — የድምጽ ፋይል መሆኑን ያረጋግጡ።</translation>
+    </message>
+    <message>
+        <source>“%1” has no audio track.</source>
+        <translation>«%1» ውስጥ ድምጽ የለም።</translation>
+    </message>
+    <message>
+        <source>“%1” is empty.</source>
+        <translation>«%1» ባዶ ነው።</translation>
+    </message>
+</context>
 </TS>
