@@ -25,4 +25,15 @@
         <translation>«%1» ባዶ ነው።</translation>
     </message>
 </context>
+<context>
+    <name>RecorderError</name>
+    <message>
+        <source>Couldn't start recording (%1). Try again.</source>
+        <translation>መቅዳት አልተጀመረም (%1)። እንደገና ይሞክሩ።</translation>
+    </message>
+    <message>
+        <source>No microphone found. Check your input device in System Settings → Sound.</source>
+        <translation>ማይክሮፎን አልተገኘም። በስርዓት ቅንብሮች → ድምጽ ውስጥ የግቤት መሳሪያዎን ያረጋግጡ።</translation>
+    </message>
+</context>
 </TS>
