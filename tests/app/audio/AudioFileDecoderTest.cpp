@@ -40,9 +40,7 @@ protected:
 
     static QString fixture(const QString& name)
     {
-        const QString root = qEnvironmentVariableIsSet("MERAVOX_BINARY_DIR")
-            ? qEnvironmentVariable("MERAVOX_BINARY_DIR") + QStringLiteral("/test-fixtures/audio")
-            : dir->filePath(QStringLiteral("fixtures"));
+        const QString root = QStringLiteral(MERAVOX_AUDIO_FIXTURES);
         QDir().mkpath(root);
         const QString target = root + u'/' + name;
         if (QFileInfo::exists(target))
