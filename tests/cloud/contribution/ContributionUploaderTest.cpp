@@ -10,7 +10,7 @@
 using Call = FakeBackend::Call;
 using Reply = FakeBackend::Reply;
 
-class Contribution : public CloudTest {
+class CloudContribution : public CloudTest {
 protected:
     void SetUp() override
     {
@@ -24,7 +24,7 @@ protected:
     }
 };
 
-TEST_F(Contribution, UploadsTheClipThenItsRow)
+TEST_F(CloudContribution, UploadsTheClipThenItsRow)
 {
     const std::vector<float> samples = tone(2);
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
@@ -68,7 +68,7 @@ TEST_F(Contribution, UploadsTheClipThenItsRow)
     EXPECT_EQ(row.json, expected);
 }
 
-TEST_F(Contribution, SendsNothingWithoutConsentOrOutsideTheLimits)
+TEST_F(CloudContribution, SendsNothingWithoutConsentOrOutsideTheLimits)
 {
     struct Case {
         const char* name;
@@ -96,7 +96,7 @@ TEST_F(Contribution, SendsNothingWithoutConsentOrOutsideTheLimits)
     }
 }
 
-TEST_F(Contribution, RowFieldsFollowTheirRules)
+TEST_F(CloudContribution, RowFieldsFollowTheirRules)
 {
     struct Case {
         const char* name;
@@ -136,7 +136,7 @@ TEST_F(Contribution, RowFieldsFollowTheirRules)
     }
 }
 
-TEST_F(Contribution, ARefusedUploadWritesNoRowAndNothingIsRetried)
+TEST_F(CloudContribution, ARefusedUploadWritesNoRowAndNothingIsRetried)
 {
     backend.setReply(Call::clipUpload, Reply::json(403, {{QStringLiteral("error"), QStringLiteral("forbidden")}}));
     submit(tone(1), QStringLiteral("text"), std::nullopt, 1);

@@ -18,9 +18,9 @@ Result<BackendReply, NetworkError> post(const QUrl& url, double timeoutSeconds)
 
 } // namespace
 
-using BackendTest = CloudTest;
+using CloudBackend = CloudTest;
 
-TEST_F(BackendTest, EveryHttpStatusIsAReplyWithItsBody)
+TEST_F(CloudBackend, EveryHttpStatusIsAReplyWithItsBody)
 {
     backend.setReply(Call::correct, FakeBackend::Reply::raw(503, "busy"));
     const auto reply = post(Backend::functionURL(QStringLiteral("correct")), 5);
@@ -31,7 +31,7 @@ TEST_F(BackendTest, EveryHttpStatusIsAReplyWithItsBody)
     EXPECT_EQ(backend.requests(Call::correct)[0].path, QStringLiteral("/functions/v1/correct"));
 }
 
-TEST_F(BackendTest, FailuresBelowHttpMapToTheirKinds)
+TEST_F(CloudBackend, FailuresBelowHttpMapToTheirKinds)
 {
     // A timeout: the server answers only after the client's inactivity limit.
     auto slow = FakeBackend::Reply::json(200, {});
@@ -55,7 +55,7 @@ TEST_F(BackendTest, FailuresBelowHttpMapToTheirKinds)
     EXPECT_EQ(refused.error().kind, NetworkError::Kind::cannotConnectToHost);
 }
 
-TEST_F(BackendTest, WithoutAUsableBackendNothingIsSent)
+TEST_F(CloudBackend, WithoutAUsableBackendNothingIsSent)
 {
     const char* urls[] = {"", "http://example.com", "ftp://127.0.0.1"};
     for (const char* url : urls) {

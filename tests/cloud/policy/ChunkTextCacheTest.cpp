@@ -14,7 +14,7 @@ ChunkTextCache::Key keyNumber(int n)
 
 } // namespace
 
-TEST(ChunkTextCache, ForgetsTheFirstStoredNotTheLeastRecentlyUsed)
+TEST(CloudChunkTextCache, ForgetsTheFirstStoredNotTheLeastRecentlyUsed)
 {
     ChunkTextCache cache;
     for (int i = 0; i < 32; ++i)
@@ -29,7 +29,7 @@ TEST(ChunkTextCache, ForgetsTheFirstStoredNotTheLeastRecentlyUsed)
     EXPECT_EQ(cache.lookup(keyNumber(32)), QStringLiteral("32"));
 }
 
-TEST(ChunkTextCache, StoringAKnownKeyReplacesTextButKeepsItsPlaceInLine)
+TEST(CloudChunkTextCache, StoringAKnownKeyReplacesTextButKeepsItsPlaceInLine)
 {
     ChunkTextCache cache;
     for (int i = 0; i < 32; ++i)
@@ -44,7 +44,7 @@ TEST(ChunkTextCache, StoringAKnownKeyReplacesTextButKeepsItsPlaceInLine)
     EXPECT_TRUE(cache.lookup(keyNumber(1)).has_value());
 }
 
-TEST(ChunkTextCache, EverySettingSeparatesEntries)
+TEST(CloudChunkTextCache, EverySettingSeparatesEntries)
 {
     const std::vector<float> samples {0.1f, 0.2f, 0.3f};
     const QStringList both {QStringLiteral("am-ET"), QStringLiteral("en-US")};
@@ -69,7 +69,7 @@ TEST(ChunkTextCache, EverySettingSeparatesEntries)
         QStringLiteral("base"));
 }
 
-TEST(ChunkTextCache, PhraseDigestIsFnv1aWithSeparators)
+TEST(CloudChunkTextCache, PhraseDigestIsFnv1aWithSeparators)
 {
     struct Case {
         QStringList phrases;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(ProxyError, LimitTextsNameMinutesAndWhatRemains)
+TEST(CloudProxyError, LimitTextsNameMinutesAndWhatRemains)
 {
     struct Case {
         std::optional<qint64> limit;
@@ -27,7 +27,7 @@ TEST(ProxyError, LimitTextsNameMinutesAndWhatRemains)
     }
 }
 
-TEST(ProxyError, MessagesFollowTheInterfaceLanguageWhenMade)
+TEST(CloudProxyError, MessagesFollowTheInterfaceLanguageWhenMade)
 {
     InterfaceLanguage::instance().setLanguage(QStringLiteral("en"));
     const ProxyError english = ProxyError::capacity();

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(QuotaPayload, DecodesPresentKeysAndTreatsNullAsAbsent)
+TEST(CloudQuotaPayload, DecodesPresentKeysAndTreatsNullAsAbsent)
 {
     const auto p = QuotaPayload::decode(QByteArrayLiteral(
         R"({"tier":"free","limit_seconds":600,"remaining_seconds":-5,"best_allowed":false,"credit_seconds":null,"extra":[1]})"));
@@ -19,7 +19,7 @@ TEST(QuotaPayload, DecodesPresentKeysAndTreatsNullAsAbsent)
         empty->tier || empty->limitSeconds || empty->remainingSeconds || empty->bestAllowed || empty->creditSeconds);
 }
 
-TEST(QuotaPayload, OneKeyOfTheWrongTypeFailsTheWholePayload)
+TEST(CloudQuotaPayload, OneKeyOfTheWrongTypeFailsTheWholePayload)
 {
     const char* bodies[] = {
         R"({"tier":"free","limit_seconds":12.5})",

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-TEST(RetryPolicy, RequestTimeoutGrowsWithAudioAndCorrection)
+TEST(CloudRetryPolicy, RequestTimeoutGrowsWithAudioAndCorrection)
 {
     struct Case {
         bool correction;
@@ -28,7 +28,7 @@ TEST(RetryPolicy, RequestTimeoutGrowsWithAudioAndCorrection)
     }
 }
 
-TEST(RetryPolicy, RetriesOnceOnlyWhenTheAttemptFailedQuicklyAndTheJobIsYoung)
+TEST(CloudRetryPolicy, RetriesOnceOnlyWhenTheAttemptFailedQuicklyAndTheJobIsYoung)
 {
     struct Case {
         int retries;
@@ -51,7 +51,7 @@ TEST(RetryPolicy, RetriesOnceOnlyWhenTheAttemptFailedQuicklyAndTheJobIsYoung)
     EXPECT_TRUE(RetryPolicy::isOverBudget(60));
 }
 
-TEST(RetryPolicy, RetriesServerFailuresAndTransientNetworkErrorsOnly)
+TEST(CloudRetryPolicy, RetriesServerFailuresAndTransientNetworkErrorsOnly)
 {
     using K = NetworkError::Kind;
     struct Case {
@@ -81,7 +81,7 @@ TEST(RetryPolicy, RetriesServerFailuresAndTransientNetworkErrorsOnly)
     }
 }
 
-TEST(RetryPolicy, FinalConversionTurnsSlowOrLostConnectionsIntoTimedOut)
+TEST(CloudRetryPolicy, FinalConversionTurnsSlowOrLostConnectionsIntoTimedOut)
 {
     using K = NetworkError::Kind;
     for (const K kind : {K::timedOut, K::networkConnectionLost, K::cannotConnectToHost}) {

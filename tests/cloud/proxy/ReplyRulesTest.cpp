@@ -34,9 +34,9 @@ QJsonObject object(std::initializer_list<QPair<QString, QJsonValue>> pairs)
 
 } // namespace
 
-using ReplyRules = CloudTest;
+using CloudReplyRules = CloudTest;
 
-TEST_F(ReplyRules, FailureRepliesBecomeTheUsersErrorWithTheirDiagnosticLine)
+TEST_F(CloudReplyRules, FailureRepliesBecomeTheUsersErrorWithTheirDiagnosticLine)
 {
     struct Case {
         const char* name;
@@ -105,7 +105,7 @@ TEST_F(ReplyRules, FailureRepliesBecomeTheUsersErrorWithTheirDiagnosticLine)
     }
 }
 
-TEST_F(ReplyRules, A429QuotaIsStoredBeforeTheErrorReturns)
+TEST_F(CloudReplyRules, A429QuotaIsStoredBeforeTheErrorReturns)
 {
     backend.setReply(Call::transcribe,
         Reply::json(429, object({{"tier", "free"}, {"limit_seconds", 600}, {"remaining_seconds", 0}})));
@@ -115,7 +115,7 @@ TEST_F(ReplyRules, A429QuotaIsStoredBeforeTheErrorReturns)
     EXPECT_EQ(SharedStore::quotaRemainingSeconds(), 0);
 }
 
-TEST_F(ReplyRules, ASuccessfulReplyStoresItsQuotaAndAMalformedQuotaIsIgnored)
+TEST_F(CloudReplyRules, ASuccessfulReplyStoresItsQuotaAndAMalformedQuotaIsIgnored)
 {
     backend.setReply(Call::transcribe, 1,
         Reply::json(200,
@@ -138,7 +138,7 @@ TEST_F(ReplyRules, ASuccessfulReplyStoresItsQuotaAndAMalformedQuotaIsIgnored)
     EXPECT_EQ(SharedStore::quotaRemainingSeconds(), 300);
 }
 
-TEST_F(ReplyRules, AnUnreadableSuccessIsADecodingErrorAndIsNotRetried)
+TEST_F(CloudReplyRules, AnUnreadableSuccessIsADecodingErrorAndIsNotRetried)
 {
     for (const QByteArray& body :
         {QByteArray("not json"), QByteArray(R"({"text":5})"), QByteArray(R"({"quota":{}})")}) {
@@ -154,7 +154,7 @@ TEST_F(ReplyRules, AnUnreadableSuccessIsADecodingErrorAndIsNotRetried)
     }
 }
 
-TEST_F(ReplyRules, ARetryThatSucceedsGivesItsText)
+TEST_F(CloudReplyRules, ARetryThatSucceedsGivesItsText)
 {
     backend.setReply(Call::transcribe, 1, Reply::dropped());
     backend.setReply(Call::transcribe, 2, Reply::text(QStringLiteral("second time")));
@@ -164,7 +164,7 @@ TEST_F(ReplyRules, ARetryThatSucceedsGivesItsText)
     EXPECT_EQ(backend.requests(Call::transcribe).size(), 2u);
 }
 
-TEST_F(ReplyRules, ConnectionsLostOrRefusedTwiceBecomeTimedOut)
+TEST_F(CloudReplyRules, ConnectionsLostOrRefusedTwiceBecomeTimedOut)
 {
     backend.setReply(Call::transcribe, Reply::dropped());
     const auto lost = awaitResult(ProxyService::transcribe(tone(1)));
@@ -180,7 +180,7 @@ TEST_F(ReplyRules, ConnectionsLostOrRefusedTwiceBecomeTimedOut)
     EXPECT_EQ(refused.error().proxyError()->kind, ProxyError::Kind::timedOut);
 }
 
-TEST_F(ReplyRules, NoRetryAfterASlowAttempt)
+TEST_F(CloudReplyRules, NoRetryAfterASlowAttempt)
 {
     for (const auto& [seconds, requests] : {std::pair {14.9, 2u}, std::pair {15.0, 1u}}) {
         SCOPED_TRACE(seconds);
@@ -199,7 +199,7 @@ TEST_F(ReplyRules, NoRetryAfterASlowAttempt)
     }
 }
 
-TEST_F(ReplyRules, NoRetryOnceTheJobIsAMinuteOld)
+TEST_F(CloudReplyRules, NoRetryOnceTheJobIsAMinuteOld)
 {
     const std::vector<float> samples = threePhrases();
     const std::vector<qsizetype> planned = plannedLengths(samples);

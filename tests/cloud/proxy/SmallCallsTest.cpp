@@ -22,9 +22,9 @@ QJsonObject parse(const char* json)
 
 } // namespace
 
-using SmallCalls = CloudTest;
+using CloudSmallCalls = CloudTest;
 
-TEST_F(SmallCalls, CorrectSendsTheTrimmedTextAndFallsBackToTheInput)
+TEST_F(CloudSmallCalls, CorrectSendsTheTrimmedTextAndFallsBackToTheInput)
 {
     struct Case {
         const char* name;
@@ -64,14 +64,14 @@ TEST_F(SmallCalls, CorrectSendsTheTrimmedTextAndFallsBackToTheInput)
     }
 }
 
-TEST_F(SmallCalls, CorrectOfBlankTextSendsNothing)
+TEST_F(CloudSmallCalls, CorrectOfBlankTextSendsNothing)
 {
     EXPECT_EQ(runTask(ProxyService::correct(QStringLiteral("   "))), QStringLiteral("   "));
     EXPECT_EQ(runTask(ProxyService::correct(QStringLiteral(" \n\t"))), QStringLiteral(" \n\t"));
     EXPECT_TRUE(backend.requests().empty());
 }
 
-TEST_F(SmallCalls, ConsentEventCarriesTheCommonHeaders)
+TEST_F(CloudSmallCalls, ConsentEventCarriesTheCommonHeaders)
 {
     AccessTokenProvider::install(std::make_shared<FixedToken>());
     backend.setReply(Call::consentEvent, Reply::raw(500, ""));
@@ -84,7 +84,7 @@ TEST_F(SmallCalls, ConsentEventCarriesTheCommonHeaders)
     EXPECT_TRUE(sent[0].hasHeader(QStringLiteral("x-mvx-tz")));
 }
 
-TEST_F(SmallCalls, PerformanceReportIsAnonymousAndCarriesOnlyTheGivenTimings)
+TEST_F(CloudSmallCalls, PerformanceReportIsAnonymousAndCarriesOnlyTheGivenTimings)
 {
     // Even with a session the report goes under the anonymous key.
     AccessTokenProvider::install(std::make_shared<FixedToken>());
@@ -109,7 +109,7 @@ TEST_F(SmallCalls, PerformanceReportIsAnonymousAndCarriesOnlyTheGivenTimings)
         "audio_seconds":12,"total_ms":90})"));
 }
 
-TEST_F(SmallCalls, QuotaProbeStoresOnlyAWellFormedQuota)
+TEST_F(CloudSmallCalls, QuotaProbeStoresOnlyAWellFormedQuota)
 {
     struct Case {
         const char* name;

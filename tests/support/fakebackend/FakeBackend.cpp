@@ -31,6 +31,7 @@ struct FakeBackend::State {
     std::map<Call, Reply> constant;
     std::map<Call, Handler> handlers;
     std::function<void(const Request&)> observer;
+    std::chrono::milliseconds defaultDelay {0};
 };
 
 namespace {
@@ -161,6 +162,11 @@ FakeBackend::FakeBackend()
         }
         if (!scripted)
             reply = handler ? handler(request) : defaultReply(request);
+        {
+            std::lock_guard guard(d->mutex);
+            if (reply.delay.count() == 0)
+                reply.delay = d->defaultDelay;
+        }
         std::function<void(const Request&)> observer;
         {
             std::lock_guard guard(d->mutex);
@@ -250,6 +256,12 @@ void FakeBackend::setReply(Call call, int number, Reply reply)
 {
     std::lock_guard guard(d->mutex);
     d->numbered[call][number] = std::move(reply);
+}
+
+void FakeBackend::setDefaultDelay(std::chrono::milliseconds delay)
+{
+    std::lock_guard guard(d->mutex);
+    d->defaultDelay = delay;
 }
 
 void FakeBackend::setHandler(Call call, Handler handler)

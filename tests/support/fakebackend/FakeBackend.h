@@ -82,6 +82,8 @@ public:
     void setReply(Call call, Reply reply);
     void setReply(Call call, int number, Reply reply);
     void setHandler(Call call, Handler handler);
+    // Holds every reply that has no delay of its own this long.
+    void setDefaultDelay(std::chrono::milliseconds delay);
 
     std::vector<Request> requests() const;
     std::vector<Request> requests(Call call) const;

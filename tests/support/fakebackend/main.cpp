@@ -1,11 +1,14 @@
-// The fake backend as a program: `fake-backend --port N` serves until interrupted and prints one
-// line for every request it receives (never the audio itself or the bearer token).
+// The fake backend as a program: `fake-backend [--port N] [--delay-ms D]` serves until interrupted
+// and prints one line for every request it receives (never the audio itself or the bearer token).
+// --delay-ms holds every reply that long, as a slow recogniser would.
 #include "FakeBackend.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -47,15 +50,19 @@ void print(const FakeBackend::Request& r)
 int main(int argc, char** argv)
 {
     int port = 0;
+    int delayMs = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             port = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--delay-ms") == 0 && i + 1 < argc) {
+            delayMs = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: fake-backend [--port N]\n");
+            std::fprintf(stderr, "usage: fake-backend [--port N] [--delay-ms D]\n");
             return 2;
         }
     }
     FakeBackend backend;
+    backend.setDefaultDelay(std::chrono::milliseconds(std::max(delayMs, 0)));
     backend.setObserver(print);
     if (!backend.start(port)) {
         std::fprintf(stderr, "fake-backend: cannot listen on 127.0.0.1:%d\n", port);
