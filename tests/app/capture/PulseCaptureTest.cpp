@@ -163,6 +163,34 @@ TEST_F(PulseCapture, SwitchingTheDefaultMicrophoneRestartsAndKeepsEarlierSamples
     EXPECT_NEAR(voicedSeconds(samples), 2 * once, 0.5);
 }
 
+TEST_F(PulseCapture, MicrophoneThatDisappearsEndsTheRecordingAndKeepsItsSamples)
+{
+    const QString wav = CaptureSignals::speechWav();
+    const Microphone mic {QStringLiteral("usb_speakers"), QStringLiteral("usb_mic"), {}};
+    ASSERT_TRUE(addMicrophone(mic, {QStringLiteral("rate=48000"), QStringLiteral("channels=1")}));
+    ASSERT_TRUE(makeDefault(mic.source));
+
+    AudioRecorder recorder;
+    int interruptions = 0;
+    recorder.setOnInterrupted([&] { ++interruptions; });
+    ASSERT_TRUE(recorder.start().ok());
+    QTest::qWait(300);
+    ASSERT_TRUE(server->play(mic.sink, wav));
+    QTest::qWait(400);
+
+    // Unplugged: the source and its sink go away, and no other input is left.
+    for (const QString& module : std::as_const(modules))
+        server->pactl({QStringLiteral("unload-module"), module});
+    modules.clear();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return interruptions > 0; }, 10000)) << "the recording never ended";
+    QTest::qWait(200);
+    EXPECT_EQ(interruptions, 1);
+    EXPECT_FALSE(recorder.isCapturing());
+
+    const auto samples = recorder.stop();
+    EXPECT_NEAR(voicedSeconds(samples), voicedSeconds(CaptureSignals::reference16k(wav)), 0.3);
+}
+
 TEST_F(PulseCapture, NoMicrophoneAtAllFailsWithNoInputDevice)
 {
     ASSERT_TRUE(QTest::qWaitFor([] { return QMediaDevices::audioInputs().isEmpty(); }, 10000))
