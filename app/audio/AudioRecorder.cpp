@@ -4,8 +4,6 @@
 #include "audio/QtCaptureEngine.h"
 #include "log/Log.h"
 
-#include <QPointer>
-
 #include <algorithm>
 #include <cmath>
 

@@ -4,9 +4,8 @@
 
 #include <QAudioSource>
 #include <QMediaDevices>
-#include <QPointer>
 
-#include <atomic>
+#include <cstring>
 
 namespace {
 constexpr int framesPerBuffer = 1024;
