@@ -85,16 +85,14 @@ Result<OggOpusReader::Stream, DecodeError> readOgg(
 
 Result<double, DecodeError> oggDuration(const QString& path)
 {
-    auto stream = readOgg(path);
+    // Packets are only counted, never kept.
+    auto stream = readOgg(path, 0);
     if (!stream)
         return stream.error();
     const qint64 fromGranule = stream->finalGranule - stream->preSkip;
     if (fromGranule > 0)
         return double(fromGranule) / opusRate;
-    qint64 total = 0;
-    for (const QByteArray& packet : stream->packets)
-        total += OggOpusReader::sampleCount(packet);
-    return std::max(0.0, double(total - stream->preSkip) / opusRate);
+    return std::max(0.0, double(stream->packetSamples - stream->preSkip) / opusRate);
 }
 
 struct OpusDecoderDeleter {
@@ -215,35 +213,86 @@ Result<double, DecodeError> ffmpegDuration(const QString& path)
     return seconds;
 }
 
-class FfmpegDecode {
+// Converts decoded frames to 16 kHz mono float, rebuilding the resampler when a stream changes
+// its rate, sample format or channels midway.
+class MonoConverter {
 public:
-    FfmpegDecode(std::vector<float>& out, qint64 limit)
+    MonoConverter(std::vector<float>& out, qint64 limit)
         : m_out(out)
         , m_limit(limit)
     {
     }
+    ~MonoConverter() { av_channel_layout_uninit(&m_layout); }
+    MonoConverter(const MonoConverter&) = delete;
+    MonoConverter& operator=(const MonoConverter&) = delete;
 
     bool full() const { return qint64(m_out.size()) >= m_limit; }
 
-    // Converts one decoded frame (or flushes the resampler with null) into the output.
-    bool convert(SwrContext* swr, const AVFrame* frame)
+    bool add(const AVFrame* frame)
+    {
+        if (!matches(frame) && ((m_swr && !convert(nullptr)) || !configure(frame)))
+            return false;
+        return convert(frame);
+    }
+
+    // Flushes what the resampler still holds.
+    bool finish() { return !m_swr || convert(nullptr); }
+
+private:
+    bool matches(const AVFrame* frame) const
+    {
+        return m_swr && frame->sample_rate == m_rate && frame->format == m_format
+            && av_channel_layout_compare(&frame->ch_layout, &m_layout) == 0;
+    }
+
+    bool configure(const AVFrame* frame)
+    {
+        m_swr.reset();
+        av_channel_layout_uninit(&m_layout);
+        if (av_channel_layout_copy(&m_layout, &frame->ch_layout) < 0)
+            return false;
+        m_rate = frame->sample_rate;
+        m_format = frame->format;
+        AVChannelLayout input {};
+        if (m_layout.order == AV_CHANNEL_ORDER_UNSPEC || m_layout.nb_channels <= 0)
+            av_channel_layout_default(&input, std::max(m_layout.nb_channels, 1));
+        else if (av_channel_layout_copy(&input, &m_layout) < 0)
+            return false;
+        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+        SwrContext* swr = nullptr;
+        const int configured = swr_alloc_set_opts2(
+            &swr, &mono, AV_SAMPLE_FMT_FLT, outputRate, &input, AVSampleFormat(m_format), m_rate, 0, nullptr);
+        av_channel_layout_uninit(&input);
+        m_swr.reset(swr);
+        if (configured < 0 || !m_swr || m_rate <= 0 || swr_init(m_swr.get()) < 0) {
+            m_swr.reset();
+            return false;
+        }
+        return true;
+    }
+
+    // One frame, or with null what the resampler holds back.
+    bool convert(const AVFrame* frame)
     {
         const int inCount = frame ? frame->nb_samples : 0;
-        const int room = swr_get_out_samples(swr, inCount);
+        const int room = swr_get_out_samples(m_swr.get(), inCount);
         if (room < 0)
             return false;
         const size_t at = m_out.size();
         m_out.resize(at + size_t(room));
         uint8_t* outPlanes[] = {reinterpret_cast<uint8_t*>(m_out.data() + at)};
         const int produced = swr_convert(
-            swr, outPlanes, room, frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inCount);
+            m_swr.get(), outPlanes, room, frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inCount);
         m_out.resize(at + size_t(std::max(produced, 0)));
         return produced >= 0;
     }
 
-private:
     std::vector<float>& m_out;
     qint64 m_limit;
+    std::unique_ptr<SwrContext, SwrFreer> m_swr;
+    int m_rate = 0;
+    int m_format = -1;
+    AVChannelLayout m_layout {};
 };
 
 Result<std::vector<float>, DecodeError> decodeWithFfmpeg(const QString& path, double maxSeconds)
@@ -269,25 +318,11 @@ Result<std::vector<float>, DecodeError> decodeWithFfmpeg(const QString& path, do
         || avcodec_open2(codecContext.get(), codec, nullptr) < 0)
         return failure(DecodeError::Kind::unreadable, path);
 
-    AVChannelLayout inLayout {};
-    if (codecContext->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || codecContext->ch_layout.nb_channels <= 0)
-        av_channel_layout_default(&inLayout, std::max(codecContext->ch_layout.nb_channels, 1));
-    else if (av_channel_layout_copy(&inLayout, &codecContext->ch_layout) < 0)
-        return failure(DecodeError::Kind::unreadable, path);
-    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    SwrContext* rawSwr = nullptr;
-    const int configured = swr_alloc_set_opts2(&rawSwr, &mono, AV_SAMPLE_FMT_FLT, outputRate, &inLayout,
-        codecContext->sample_fmt, codecContext->sample_rate, 0, nullptr);
-    av_channel_layout_uninit(&inLayout);
-    std::unique_ptr<SwrContext, SwrFreer> swr(rawSwr);
-    if (configured < 0 || !swr || swr_init(swr.get()) < 0)
-        return failure(DecodeError::Kind::unreadable, path);
-
     std::vector<float> samples;
     const double known = containerSeconds(format.get());
     const double expected = std::isfinite(known) && known > 0 ? std::min(seconds, known) : seconds;
     samples.reserve(size_t(expected * outputRate) + outputRate);
-    FfmpegDecode out(samples, limit);
+    MonoConverter out(samples, limit);
 
     std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
@@ -304,7 +339,7 @@ Result<std::vector<float>, DecodeError> decodeWithFfmpeg(const QString& path, do
                 decodeFailed = true;
                 return true;
             }
-            const bool converted = out.convert(swr.get(), frame.get());
+            const bool converted = out.add(frame.get());
             av_frame_unref(frame.get());
             if (!converted)
                 return false;
@@ -331,7 +366,7 @@ Result<std::vector<float>, DecodeError> decodeWithFfmpeg(const QString& path, do
         if (!drainFrames())
             return failure(DecodeError::Kind::unreadable, path);
     }
-    if (endOfInput && !out.full() && !out.convert(swr.get(), nullptr))
+    if (endOfInput && !out.full() && !out.finish())
         return failure(DecodeError::Kind::unreadable, path);
 
     if (samples.empty() && decodeFailed)
@@ -379,7 +414,9 @@ Result<std::vector<float>, DecodeError> decodeFile(const QString& path, double m
 // of an awaited expression twice.
 QCoro::Task<Result<double, DecodeError>> duration(QUrl url)
 {
-    const QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
+    if (!url.isLocalFile())
+        co_return DecodeError {DecodeError::Kind::unreadable, url.fileName()};
+    const QString path = url.toLocalFile();
     QFuture<Result<double, DecodeError>> future = QtConcurrent::run(&durationOfFile, path);
     Result<double, DecodeError> result = co_await future;
     co_return result;
@@ -387,7 +424,9 @@ QCoro::Task<Result<double, DecodeError>> duration(QUrl url)
 
 QCoro::Task<Result<std::vector<float>, DecodeError>> decode(QUrl url, double maxSeconds)
 {
-    const QString path = url.isLocalFile() ? url.toLocalFile() : url.path();
+    if (!url.isLocalFile())
+        co_return DecodeError {DecodeError::Kind::unreadable, url.fileName()};
+    const QString path = url.toLocalFile();
     QFuture<Result<std::vector<float>, DecodeError>> future = QtConcurrent::run(&decodeFile, path, maxSeconds);
     Result<std::vector<float>, DecodeError> result = co_await future;
     co_return result;

@@ -1,5 +1,6 @@
 #include "audio/AudioChunkPlanner.h"
 
+#include <array>
 #include <cmath>
 
 namespace AudioChunkPlanner {
@@ -17,17 +18,25 @@ struct SilenceRun {
     qsizetype end;
 };
 
+// Single precision, in eight running sums so that an hour is not bound by one chain of additions.
+float sumOfSquares(const float* frame)
+{
+    static_assert(frameLength % 8 == 0);
+    std::array<float, 8> lanes {};
+    for (qsizetype j = 0; j < frameLength; j += 8)
+        for (size_t k = 0; k < 8; ++k)
+            lanes[k] += frame[j + qsizetype(k)] * frame[j + qsizetype(k)];
+    return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+}
+
 std::vector<SilenceRun> findPauses(std::span<const float> samples)
 {
     std::vector<SilenceRun> runs;
     const qsizetype frames = qsizetype(samples.size()) / frameLength;
     qsizetype openFirst = -1;
     for (qsizetype i = 0; i < frames; ++i) {
-        const float* frame = samples.data() + i * frameLength;
-        float sum = 0.0f;
-        for (qsizetype j = 0; j < frameLength; ++j)
-            sum += frame[j] * frame[j];
-        const bool silent = std::sqrt(sum / float(frameLength)) < silenceThreshold;
+        const bool silent
+            = std::sqrt(sumOfSquares(samples.data() + i * frameLength) / float(frameLength)) < silenceThreshold;
         if (silent) {
             if (openFirst < 0)
                 openFirst = i;

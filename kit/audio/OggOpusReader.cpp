@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace OggOpusReader {
 
 namespace {
@@ -50,10 +52,12 @@ Result<Stream, ReadError> parse(QByteArrayView bytes, qint64 packetSampleLimit)
         qsizetype offset = bodyStart;
         for (qsizetype i = 0; i < segments; ++i) {
             const qsizetype length = data[tableStart + i];
-            // Packet 1 (comments) and audio past the limit are only walked, not kept.
+            // Packet 1 (comments) is only walked; of audio past the limit only the TOC bytes are read.
             const bool keep = packetIndex == 0 || (packetIndex >= 2 && collecting);
             if (keep)
                 current.append(bytes.sliced(offset, length));
+            else if (packetIndex >= 2 && current.size() < 2)
+                current.append(bytes.sliced(offset, std::min<qsizetype>(length, 2 - current.size())));
             offset += length;
             if (length == 255)
                 continue;
@@ -63,11 +67,15 @@ Result<Stream, ReadError> parse(QByteArrayView bytes, qint64 packetSampleLimit)
                 const int channels = quint8(current[9]);
                 stream.channelCount = channels == 0 ? 1 : channels;
                 stream.preSkip = qFromLittleEndian<quint16>(current.constData() + 10);
-            } else if (packetIndex >= 2 && keep && !current.isEmpty()) {
-                collectedSamples += sampleCount(current);
-                stream.packets.push_back(std::move(current));
-                if (collectedSamples >= packetSampleLimit)
-                    collecting = false;
+            } else if (packetIndex >= 2 && !current.isEmpty()) {
+                const int samples = sampleCount(current);
+                stream.packetSamples += samples;
+                if (keep) {
+                    collectedSamples += samples;
+                    stream.packets.push_back(std::move(current));
+                    if (collectedSamples >= packetSampleLimit)
+                        collecting = false;
+                }
             }
             current = QByteArray();
             ++packetIndex;

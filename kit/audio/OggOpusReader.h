@@ -21,11 +21,13 @@ struct Stream {
     int preSkip = 0; // 48 kHz samples
     std::vector<QByteArray> packets; // audio packets only, empty ones dropped
     qint64 finalGranule = 0;
+    qint64 packetSamples = 0; // 48 kHz samples of every audio packet walked, kept or not
 };
 
 // Walks the pages of the first logical stream; stops quietly at the first damaged page.
-// Packets stop being collected once their sample counts reach packetSampleLimit (the packet
-// that reaches it is kept); the walk still goes on for the final granule.
+// Packets stop being kept once their sample counts reach packetSampleLimit (the packet that
+// reaches it is kept); the walk still goes on, counting samples and reading the final granule,
+// so that a hostile file of countless tiny packets costs no memory beyond the limit.
 Result<Stream, ReadError> parse(QByteArrayView bytes, qint64 packetSampleLimit = std::numeric_limits<qint64>::max());
 
 // 48 kHz samples the packet decodes to, from its TOC byte.

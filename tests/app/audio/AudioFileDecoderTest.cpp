@@ -354,6 +354,11 @@ TEST_F(AudioFileDecoderTest, AsynchronousFormsRunTheSameWork)
         = awaitResult(AudioFileDecoder::decode(QUrl::fromLocalFile(path(QStringLiteral("gone.mp3"))), 2));
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().fileName, QStringLiteral("gone.mp3"));
+    // Only local files are read.
+    const auto remote = awaitResult(AudioFileDecoder::duration(QUrl(QStringLiteral("https://example.com/talk.mp3"))));
+    ASSERT_FALSE(remote.ok());
+    EXPECT_EQ(remote.error().kind, Kind::unreadable);
+    EXPECT_EQ(remote.error().fileName, QStringLiteral("talk.mp3"));
 }
 
 TEST(DecodeError, MessagesInBothLanguages)

@@ -150,6 +150,7 @@ TEST(OggOpusReader, PacketLimitStillReadsFinalGranule)
     ASSERT_TRUE(limited.ok());
     EXPECT_EQ(limited->packets.size(), 5u); // 5 × 960 is the first total to reach 4 000
     EXPECT_EQ(limited->finalGranule, 28800);
+    EXPECT_EQ(limited->packetSamples, 30 * 960); // packets past the limit are still counted
     EXPECT_EQ(OggOpusReader::parse(stream)->packets.size(), 30u);
 }
 
