@@ -147,7 +147,10 @@ void AudioRecorder::handleConfigurationChange(quint64 generation)
                                 << ")";
     tearDown();
     if (auto started = configureAndStart(); !started) {
-        qCInfo(lcMeravox) << "capture restart failed:" << started.error().description();
+        const RecorderError& error = started.error();
+        qCInfo(lcMeravox) << "capture restart failed:"
+                          << (error.kind == RecorderError::Kind::noInputDevice ? QStringLiteral("no usable input")
+                                                                               : error.detail);
         m_isCapturing = false;
         if (m_onInterrupted)
             m_onInterrupted();

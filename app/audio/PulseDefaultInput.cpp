@@ -63,7 +63,15 @@ PulseDefaultInput::~PulseDefaultInput()
 
 void PulseDefaultInput::contextState(pa_context* context, void* self)
 {
-    if (pa_context_get_state(context) != PA_CONTEXT_READY)
+    const pa_context_state_t state = pa_context_get_state(context);
+    if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
+        // The server went away: fall back to Qt's idea of the default from now on.
+        auto* watcher = static_cast<PulseDefaultInput*>(self);
+        std::lock_guard guard(watcher->m_mutex);
+        watcher->m_name.reset();
+        return;
+    }
+    if (state != PA_CONTEXT_READY)
         return;
     if (pa_operation* op = pa_context_subscribe(context, PA_SUBSCRIPTION_MASK_SERVER, nullptr, nullptr))
         pa_operation_unref(op);

@@ -139,20 +139,21 @@ TEST(AudioRecorder, RecordsSpeechDeliveredOnTheCaptureThread)
     EXPECT_TRUE(recorder.isCapturing());
     EXPECT_TRUE(recorder.startedAt().has_value());
 
+    // The meters poll meanwhile, as the pill does on the main thread.
+    std::atomic<bool> polling {false};
     std::atomic<bool> done {false};
     std::thread capture([&] {
+        while (!polling) { }
         deliverInBuffers(engines.current(), frames);
         done = true;
     });
-    // The meters poll meanwhile, as the pill does on the main thread.
-    long polls = 0;
-    while (!done) {
+    do {
         const auto spectrum = recorder.spectrum();
         const double level = recorder.level();
-        polls += (spectrum[0] >= 0.0f && level >= 0.0);
-    }
+        EXPECT_TRUE(spectrum[0] >= 0.0f && level >= 0.0 && level <= 1.0);
+        polling = true;
+    } while (!done);
     capture.join();
-    EXPECT_GT(polls, 0);
 
     const auto samples = recorder.stop();
     EXPECT_FALSE(recorder.isCapturing());
