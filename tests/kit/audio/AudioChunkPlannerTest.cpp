@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using AudioChunkPlanner::ChunkRange;
 
 namespace {
@@ -33,6 +35,12 @@ struct PlanCase {
     qsizetype maximum;
     std::vector<ChunkRange> expected;
 };
+
+// Names the case in test output (the default prints its raw bytes).
+void PrintTo(const PlanCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PlanTable : public testing::TestWithParam<PlanCase> { };
 

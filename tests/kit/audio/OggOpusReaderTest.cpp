@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using Kind = OggOpusReader::ReadError::Kind;
@@ -59,6 +61,12 @@ struct FailureCase {
     QByteArray data;
     Kind kind;
 };
+
+// Names the case in test output (the default prints its raw bytes).
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ParseFailures : public testing::TestWithParam<FailureCase> { };
 

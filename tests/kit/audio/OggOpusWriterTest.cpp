@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 std::vector<QByteArray> packetsOfSize(int count, int size)
@@ -115,6 +117,12 @@ struct PagingCase {
     std::vector<int> packetsPerPage;
     std::vector<qint64> granules;
 };
+
+// Names the case in test output (the default prints its raw bytes).
+void PrintTo(const PagingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Paging : public testing::TestWithParam<PagingCase> { };
 
