@@ -14,6 +14,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 #include <opus.h>
+#include <opus_multistream.h>
 
 #include <algorithm>
 #include <cmath>
@@ -95,8 +96,58 @@ Result<double, DecodeError> oggDuration(const QString& path)
     return std::max(0.0, double(stream->packetSamples - stream->preSkip) / opusRate);
 }
 
-struct OpusDecoderDeleter {
-    void operator()(OpusDecoder* decoder) const { opus_decoder_destroy(decoder); }
+// libopus at 16 kHz, one packet at a time, to mono. Plain streams use a mono decoder (which mixes
+// stereo down itself); surround streams a multistream decoder whose channels are averaged.
+class OpusPacketDecoder {
+public:
+    OpusPacketDecoder() = default;
+    OpusPacketDecoder(const OpusPacketDecoder&) = delete;
+    OpusPacketDecoder& operator=(const OpusPacketDecoder&) = delete;
+    ~OpusPacketDecoder()
+    {
+        if (m_single)
+            opus_decoder_destroy(m_single);
+        if (m_multi)
+            opus_multistream_decoder_destroy(m_multi);
+    }
+
+    bool open(const OggOpusReader::Stream& stream)
+    {
+        int error = OPUS_OK;
+        if (stream.mappingFamily == 0 || stream.channelMapping.isEmpty()) {
+            m_single = opus_decoder_create(outputRate, 1, &error);
+            return error == OPUS_OK && m_single;
+        }
+        m_channels = stream.channelCount;
+        m_multi = opus_multistream_decoder_create(outputRate, m_channels, stream.streamCount, stream.coupledCount,
+            reinterpret_cast<const uchar*>(stream.channelMapping.constData()), &error);
+        m_interleaved.resize(size_t(m_channels) * maxOpusFrame16k);
+        return error == OPUS_OK && m_multi;
+    }
+
+    // Writes up to maxOpusFrame16k samples; the count, or a negative libopus error.
+    int decode(const QByteArray& packet, float* out)
+    {
+        const auto* data = reinterpret_cast<const uchar*>(packet.constData());
+        const auto length = opus_int32(packet.size());
+        if (m_single)
+            return opus_decode_float(m_single, data, length, out, maxOpusFrame16k, 0);
+        const int frames
+            = opus_multistream_decode_float(m_multi, data, length, m_interleaved.data(), maxOpusFrame16k, 0);
+        for (int i = 0; i < frames; ++i) {
+            float sum = 0.0f;
+            for (int c = 0; c < m_channels; ++c)
+                sum += m_interleaved[size_t(i) * size_t(m_channels) + size_t(c)];
+            out[i] = sum / float(m_channels);
+        }
+        return frames;
+    }
+
+private:
+    OpusDecoder* m_single = nullptr;
+    OpusMSDecoder* m_multi = nullptr;
+    int m_channels = 1;
+    std::vector<float> m_interleaved;
 };
 
 Result<std::vector<float>, DecodeError> decodeOgg(const QString& path, double maxSeconds)
@@ -120,10 +171,8 @@ Result<std::vector<float>, DecodeError> decodeOgg(const QString& path, double ma
             break;
     }
 
-    int error = OPUS_OK;
-    // A mono decoder also takes stereo packets and mixes them down.
-    std::unique_ptr<OpusDecoder, OpusDecoderDeleter> decoder(opus_decoder_create(outputRate, 1, &error));
-    if (error != OPUS_OK || !decoder)
+    OpusPacketDecoder decoder;
+    if (!decoder.open(stream))
         return failure(DecodeError::Kind::unreadable, path);
 
     std::vector<float> samples;
@@ -132,8 +181,7 @@ Result<std::vector<float>, DecodeError> decodeOgg(const QString& path, double ma
         const QByteArray& packet = stream.packets[i];
         const size_t at = samples.size();
         samples.resize(at + maxOpusFrame16k);
-        const int decoded = opus_decode_float(decoder.get(), reinterpret_cast<const uchar*>(packet.constData()),
-            opus_int32(packet.size()), samples.data() + at, maxOpusFrame16k, 0);
+        const int decoded = decoder.decode(packet, samples.data() + at);
         if (decoded < 0)
             return failure(DecodeError::Kind::unreadable, path);
         samples.resize(at + size_t(decoded));

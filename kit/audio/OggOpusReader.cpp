@@ -67,6 +67,12 @@ Result<Stream, ReadError> parse(QByteArrayView bytes, qint64 packetSampleLimit)
                 const int channels = quint8(current[9]);
                 stream.channelCount = channels == 0 ? 1 : channels;
                 stream.preSkip = qFromLittleEndian<quint16>(current.constData() + 10);
+                stream.mappingFamily = quint8(current[18]);
+                if (stream.mappingFamily != 0 && current.size() >= 21 + channels) {
+                    stream.streamCount = quint8(current[19]);
+                    stream.coupledCount = quint8(current[20]);
+                    stream.channelMapping = current.sliced(21, channels);
+                }
             } else if (packetIndex >= 2 && !current.isEmpty()) {
                 const int samples = sampleCount(current);
                 stream.packetSamples += samples;

@@ -22,6 +22,11 @@ struct Stream {
     std::vector<QByteArray> packets; // audio packets only, empty ones dropped
     qint64 finalGranule = 0;
     qint64 packetSamples = 0; // 48 kHz samples of every audio packet walked, kept or not
+    // Channel mapping (family 1 and up: surround and multistream files); empty for family 0.
+    int mappingFamily = 0;
+    int streamCount = 1;
+    int coupledCount = 0;
+    QByteArray channelMapping;
 };
 
 // Walks the pages of the first logical stream; stops quietly at the first damaged page.

@@ -55,7 +55,14 @@ protected:
     static void make(const QString& name, const QString& out)
     {
         const auto q = [](const char* s) { return QString::fromLatin1(s); };
-        if (name == q("tone.wav")) {
+        if (name == q("surround.wav")) {
+            // Three channels of the same tone: a surround (multistream) Ogg Opus file once encoded.
+            mustRun(q("sox"),
+                {q("-n"), q("-r"), q("48000"), q("-c"), q("3"), q("-b"), q("16"), q("-t"), q("wav"), out, q("synth"),
+                    q("5"), q("sine"), q("440"), q("vol"), q("0.5")});
+        } else if (name == q("surround.opus")) {
+            mustRun(q("opusenc"), {q("--quiet"), fixture(q("surround.wav")), out});
+        } else if (name == q("tone.wav")) {
             // Five seconds of 440 Hz, stereo at 44.1 kHz: every path must downmix and resample.
             mustRun(q("sox"),
                 {q("-n"), q("-r"), q("44100"), q("-c"), q("2"), q("-b"), q("16"), q("-t"), q("wav"), out, q("synth"),
@@ -155,7 +162,8 @@ std::unique_ptr<QTemporaryDir> AudioFileDecoderTest::dir;
 
 TEST_F(AudioFileDecoderTest, DecodesFilesMadeByStandardTools)
 {
-    for (const char* name : {"tone.wav", "tone.mp3", "tone.m4a", "tone.flac", "tone-ffmpeg.ogg", "tone.opus"}) {
+    for (const char* name :
+        {"tone.wav", "tone.mp3", "tone.m4a", "tone.flac", "tone-ffmpeg.ogg", "tone.opus", "surround.opus"}) {
         SCOPED_TRACE(name);
         const std::vector<float> samples = decoded(fixture(QString::fromLatin1(name)));
         EXPECT_NEAR(double(samples.size()) / 16000.0, 5.0, 0.06);

@@ -99,6 +99,24 @@ TEST(OggOpusReader, HeadersOnlyStreamHasNoPackets)
     EXPECT_EQ(parsed->finalGranule, 0);
 }
 
+TEST(OggOpusReader, SurroundChannelMapping)
+{
+    // Three channels in two streams, one of them coupled, mapped 0, 2, 1.
+    const QByteArray surround = head(3).first(18)
+        + QByteArray::fromHex("0102"
+                              "01"
+                              "000201");
+    const auto parsed = OggOpusReader::parse(pageOf({surround}, 0) + pageOf({OggOpusWriter::opusTags()}, 0));
+    ASSERT_TRUE(parsed.ok());
+    EXPECT_EQ(parsed->channelCount, 3);
+    EXPECT_EQ(parsed->mappingFamily, 1);
+    EXPECT_EQ(parsed->streamCount, 2);
+    EXPECT_EQ(parsed->coupledCount, 1);
+    EXPECT_EQ(parsed->channelMapping, QByteArray::fromHex("000201"));
+    // Family 0 carries no table.
+    EXPECT_TRUE(OggOpusReader::parse(headers(2))->channelMapping.isEmpty());
+}
+
 TEST(OggOpusReader, ChannelCountZeroReadsAsOne)
 {
     const auto parsed = OggOpusReader::parse(headers(0));
