@@ -59,6 +59,8 @@ struct ChunkSettings {
     QStringList languages;
     bool english = true;
     QStringList phrases;
+
+    bool operator==(const ChunkSettings&) const = default;
 };
 
 ChunkSettings readChunkSettings()
@@ -112,6 +114,9 @@ struct EncodedChunk {
     QByteArray body;
     bool opus = false;
     bool needsSplit = false; // WAV, and too long for one upload
+    // What it was made for: an encoding prepared ahead is used only if these still hold.
+    bool triedOpus = false;
+    ChunkSettings settings;
 };
 
 // Runs on a worker: encoding and base64 of a minute of audio take a while.
@@ -119,6 +124,8 @@ EncodedChunk encodeChunk(std::span<const float> samples, bool tryOpus, const Chu
     const QString& quality, bool applyCorrection)
 {
     EncodedChunk chunk;
+    chunk.triedOpus = tryOpus;
+    chunk.settings = settings;
     QByteArray audio;
     if (tryOpus) {
         Result<QByteArray, EncodeError> encoded = OpusEncoder::encode(samples, opusBitRate);
@@ -253,8 +260,10 @@ std::optional<TranscriptionResponse> decodeTranscription(const QByteArray& body)
     return r;
 }
 
-QCoro::Task<ChunkResult> transcribeChunk(
-    std::span<const float> samples, QString quality, bool applyCorrection, double jobStart);
+using Prepared = std::optional<QFuture<EncodedChunk>>;
+
+QCoro::Task<ChunkResult> transcribeChunk(std::span<const float> samples, QString quality, bool applyCorrection,
+    double jobStart, Prepared ahead = std::nullopt);
 
 // Coroutine bodies here stay plain (named locals, no awaits inside conditions or range-for over
 // temporaries): GCC 12 miscompiles some of those forms and destroys locals twice.
@@ -327,7 +336,7 @@ QCoro::Task<ChunkResult> transcribePieces(
 // One pass of the chunk task: cache, encoding, the request and at most one retry. Empty when the
 // backend refused the Ogg Opus upload.
 QCoro::Task<std::optional<ChunkResult>> encodeAndSend(
-    std::span<const float> samples, QString quality, bool applyCorrection, double jobStart)
+    std::span<const float> samples, QString quality, bool applyCorrection, double jobStart, Prepared ahead)
 {
     const ChunkSettings settings = readChunkSettings();
     const ChunkTextCache::Key key = ChunkTextCache::makeKey(
@@ -340,9 +349,18 @@ QCoro::Task<std::optional<ChunkResult>> encodeAndSend(
     }
 
     const bool tryOpus = willUseOpus();
-    QFuture<EncodedChunk> encoding
-        = QtConcurrent::run(encodeChunk, samples, tryOpus, settings, quality, applyCorrection);
-    const EncodedChunk encoded = co_await encoding;
+    EncodedChunk encoded;
+    bool encodedNow = false;
+    if (ahead) {
+        QFuture<EncodedChunk> early = *ahead;
+        encoded = co_await early;
+        encodedNow = encoded.triedOpus == tryOpus && encoded.settings == settings;
+    }
+    if (!encodedNow) {
+        QFuture<EncodedChunk> encoding
+            = QtConcurrent::run(encodeChunk, samples, tryOpus, settings, quality, applyCorrection);
+        encoded = co_await encoding;
+    }
 
     if (encoded.needsSplit) {
         const ChunkResult joined = co_await transcribePieces(samples, quality, applyCorrection, jobStart);
@@ -380,12 +398,12 @@ QCoro::Task<std::optional<ChunkResult>> encodeAndSend(
 }
 
 QCoro::Task<ChunkResult> transcribeChunk(
-    std::span<const float> samples, QString quality, bool applyCorrection, double jobStart)
+    std::span<const float> samples, QString quality, bool applyCorrection, double jobStart, Prepared ahead)
 {
-    std::optional<ChunkResult> outcome = co_await encodeAndSend(samples, quality, applyCorrection, jobStart);
+    std::optional<ChunkResult> outcome = co_await encodeAndSend(samples, quality, applyCorrection, jobStart, ahead);
     if (!outcome) {
         // Refused as Ogg Opus: the same chunk from the start, now as WAV, with a fresh retry.
-        outcome = co_await encodeAndSend(samples, quality, applyCorrection, jobStart);
+        outcome = co_await encodeAndSend(samples, quality, applyCorrection, jobStart, std::nullopt);
     }
     // WAV is never refused as Opus; the guard only keeps a broken backend from looping.
     ChunkResult result = outcome ? std::move(*outcome)
@@ -396,9 +414,18 @@ QCoro::Task<ChunkResult> transcribeChunk(
 struct Job {
     std::vector<ChunkRange> ranges;
     std::vector<std::optional<ChunkResult>> results;
+    // Encodings started while the lanes wait on the network, so that a lane that frees up can
+    // send its next chunk at once. They never add a request in flight.
+    std::vector<Prepared> prepared;
+    size_t lanes = 0;
     size_t next = 0;
     bool failed = false;
 };
+
+std::span<const float> rangeOf(std::span<const float> samples, ChunkRange range)
+{
+    return samples.subspan(size_t(range.start), size_t(range.end - range.start));
+}
 
 // One lane of the pipeline: takes the next range until none is left or a chunk has failed.
 QCoro::Task<> runLane(
@@ -406,9 +433,13 @@ QCoro::Task<> runLane(
 {
     while (!job->failed && job->next < job->ranges.size()) {
         const size_t index = job->next++;
-        const ChunkRange range = job->ranges[index];
-        const std::span<const float> chunk = samples.subspan(size_t(range.start), size_t(range.end - range.start));
-        ChunkResult r = co_await transcribeChunk(chunk, quality, applyCorrection, jobStart);
+        const size_t upcoming = job->next;
+        if (upcoming >= job->lanes && upcoming < job->ranges.size() && !job->prepared[upcoming])
+            job->prepared[upcoming] = QtConcurrent::run(encodeChunk, rangeOf(samples, job->ranges[upcoming]),
+                willUseOpus(), readChunkSettings(), quality, applyCorrection);
+        const std::span<const float> chunk = rangeOf(samples, job->ranges[index]);
+        const Prepared ahead = job->prepared[index];
+        ChunkResult r = co_await transcribeChunk(chunk, quality, applyCorrection, jobStart, ahead);
         if (!r)
             job->failed = true;
         job->results[index] = std::move(r);
@@ -442,11 +473,20 @@ QCoro::Task<Result<QString, CloudError>> transcribe(std::vector<float> samples, 
     auto job = std::make_shared<Job>();
     job->ranges = std::move(plan);
     job->results.resize(job->ranges.size());
+    job->prepared.resize(job->ranges.size());
+    job->lanes = inFlight;
     std::vector<QCoro::Task<>> lanes;
     for (size_t i = 0; i < std::min(inFlight, job->ranges.size()); ++i)
         lanes.push_back(runLane(job, all, quality, applyCorrection, jobStart));
     for (QCoro::Task<>& lane : lanes)
         co_await lane;
+    // An encoding prepared for a chunk that never started still reads the samples: let it end.
+    for (size_t i = 0; i < job->prepared.size(); ++i) {
+        if (!job->prepared[i])
+            continue;
+        QFuture<EncodedChunk> pending = *job->prepared[i];
+        co_await pending;
+    }
 
     std::optional<CloudError> failure;
     QStringList texts;

@@ -315,3 +315,25 @@ TEST_F(CloudTranscribe, AFailedChunkStopsNewChunksButRunningOnesFinish)
     // The second chunk was already running and was awaited; the third and fourth never started.
     EXPECT_EQ(backend.requests(Call::transcribe).size(), 2u);
 }
+
+TEST_F(CloudTranscribe, AnEncodingPreparedBeforeAnOpusRefusalIsNotSent)
+{
+    // Three chunks, two lanes: the third chunk's audio is encoded (as Opus) while the first two
+    // are on the network; both are refused, so the third must go as WAV without another refusal.
+    const std::vector<float> samples = threePhrases();
+    backend.setHandler(Call::transcribe, [](const FakeBackend::Request& r) {
+        if (r.json->value(QStringLiteral("audio_format")) == QStringLiteral("ogg_opus"))
+            return Reply::json(400, {{QStringLiteral("reason"), QStringLiteral("bad_audio")}});
+        return Reply::text(QStringLiteral("w"));
+    });
+    testing::internal::CaptureStdout();
+    const auto result = awaitResult(ProxyService::transcribe(samples));
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
+    EXPECT_EQ(*result, QStringLiteral("w w w"));
+    size_t opus = 0;
+    for (const auto& r : backend.requests(Call::transcribe))
+        opus += r.json->contains(QStringLiteral("audio_format")) ? 1 : 0;
+    EXPECT_EQ(opus, 2u);
+    EXPECT_EQ(backend.requests(Call::transcribe).size(), 5u);
+}

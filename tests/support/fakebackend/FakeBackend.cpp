@@ -119,6 +119,8 @@ FakeBackend::FakeBackend()
     : d(std::make_unique<State>())
 {
     auto handle = [this](const httplib::Request& in, httplib::Response& out) {
+        // Delays count from arrival, so decoding the upload here does not lengthen them.
+        const auto arrival = std::chrono::steady_clock::now();
         Request request;
         request.call = classify(in.method, in.path);
         request.method = QString::fromStdString(in.method);
@@ -178,7 +180,7 @@ FakeBackend::FakeBackend()
             reply.onReceived();
         if (reply.delay.count() > 0) {
             std::unique_lock lock(d->mutex);
-            d->stopping.wait_for(lock, reply.delay, [this] { return d->stopped; });
+            d->stopping.wait_until(lock, arrival + reply.delay, [this] { return d->stopped; });
         }
         {
             std::lock_guard guard(d->mutex);
