@@ -17,10 +17,13 @@
 
 #include <memory>
 #include <optional>
+#include <random>
 
 namespace {
 
 using Kind = DecodeError::Kind;
+
+constexpr int damageRounds = 30;
 
 // runTask needs a default-constructible result; Result has none.
 template <typename T> T awaitResult(QCoro::Task<T>&& task)
@@ -330,6 +333,34 @@ TEST_F(AudioFileDecoderTest, TruncatedOggDecodesWhatPrecedesTheDamage)
     const std::vector<float> samples = decoded(write(QStringLiteral("cut.opus"), bytes.first(bytes.size() * 2 / 3)));
     EXPECT_GT(samples.size(), 16000u * 2);
     EXPECT_LT(samples.size(), 16000u * 4);
+}
+
+// Damaged copies of real files (bytes overwritten, cut short) end in samples or a DecodeError,
+// never in a crash, a hang or more than the limit.
+TEST_F(AudioFileDecoderTest, DamagedFilesNeverCrash)
+{
+    std::mt19937 random(20261212);
+    for (const char* name : {"tone.opus", "tone-ffmpeg.ogg", "tone.mp3", "tone.m4a", "tone.flac", "tone.wav"}) {
+        QFile original(fixture(QString::fromLatin1(name)));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        for (int round = 0; round < damageRounds; ++round) {
+            QByteArray damaged = bytes;
+            std::uniform_int_distribution<qsizetype> at(0, damaged.size() - 1);
+            const int flips = 1 + round % 16;
+            for (int i = 0; i < flips; ++i)
+                damaged[at(random)] = char(random());
+            if (round % 3 == 0)
+                damaged.truncate(at(random));
+            const QString file = write(QStringLiteral("damaged-%1-").arg(round) + QString::fromLatin1(name), damaged);
+            const auto decoded = AudioFileDecoder::decodeFile(file, 3);
+            if (decoded.ok()) {
+                EXPECT_LE(decoded->size(), 48000u) << name << " round " << round;
+            }
+            (void)AudioFileDecoder::durationOfFile(file);
+            QFile::remove(file);
+        }
+    }
 }
 
 TEST_F(AudioFileDecoderTest, PlausibilityAllowsTenPercent)
