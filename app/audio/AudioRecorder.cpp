@@ -1,6 +1,7 @@
 #include "audio/AudioRecorder.h"
 
 #include "audio/CaptureConverter.h"
+#include "audio/PulseDefaultInput.h"
 #include "audio/QtCaptureEngine.h"
 #include "log/Log.h"
 
@@ -10,6 +11,8 @@
 AudioRecorder::AudioRecorder(QObject* parent)
     : AudioRecorder([] { return std::make_unique<QtCaptureEngine>(); }, parent)
 {
+    // Ask the sound server for its default input now, so the first recording already knows it.
+    PulseDefaultInput::instance();
 }
 
 AudioRecorder::AudioRecorder(CaptureEngineFactory engineFactory, QObject* parent)
