@@ -1,6 +1,8 @@
 #include "CloudTestFixture.h"
 #include "RunTask.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -238,4 +240,23 @@ TEST_F(CloudReplyRules, NoRetryOnceTheJobIsAMinuteOld)
             EXPECT_EQ(thirdAttempts->load(), 1);
         }
     }
+}
+
+TEST_F(CloudReplyRules, AReplyLaterThanTheRequestTimeoutBecomesTimedOut)
+{
+    // Half a second of audio gets 20.125 s. The attempt is then older than 15 s, so it is not
+    // retried, and the timeout reaches the caller as the user's timed-out error.
+    Reply late = Reply::text(QStringLiteral("too late"));
+    late.delay = 40s;
+    backend.setReply(Call::transcribe, late);
+    QElapsedTimer clock;
+    clock.start();
+    const auto result = awaitResult(ProxyService::transcribe(tone(0.5)));
+    const double waited = double(clock.elapsed()) / 1000;
+    ASSERT_FALSE(result.ok());
+    ASSERT_NE(result.error().proxyError(), nullptr);
+    EXPECT_EQ(result.error().proxyError()->kind, ProxyError::Kind::timedOut);
+    EXPECT_EQ(backend.requests(Call::transcribe).size(), 1u);
+    EXPECT_GE(waited, 20.0);
+    EXPECT_LT(waited, 39.0);
 }
