@@ -32,7 +32,8 @@ std::vector<float> interpolate(std::span<const float> samples, double fromRate)
 
 std::vector<float> resample(std::span<const float> samples, double fromRate)
 {
-    if (samples.empty() || !(fromRate > 0.0))
+    // An infinite rate would make every interpolation position 0 × ∞.
+    if (samples.empty() || !(fromRate > 0.0) || !std::isfinite(fromRate))
         return {};
     if (std::abs(fromRate - targetRate) <= 1.0)
         return {samples.begin(), samples.end()};

@@ -26,7 +26,8 @@ TEST(AudioResampler, EmptyResults)
 {
     const std::vector<float> some(100, 0.25f);
     EXPECT_TRUE(AudioResampler::resample({}, 48000.0).empty());
-    for (const double rate : {0.0, -16000.0, std::numeric_limits<double>::quiet_NaN()})
+    for (const double rate :
+        {0.0, -16000.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
         EXPECT_TRUE(AudioResampler::resample(some, rate).empty()) << rate;
 }
 
