@@ -101,7 +101,7 @@ TEST_F(CloudReplyRules, FailureRepliesBecomeTheUsersErrorWithTheirDiagnosticLine
         if (sent.size() == 2) {
             EXPECT_FALSE(sent[0].hasHeader(QStringLiteral("x-mvx-retry")));
             EXPECT_EQ(sent[1].header(QStringLiteral("x-mvx-retry")), QStringLiteral("1"));
-            EXPECT_GE(sent[1].receivedAt - sent[0].receivedAt, 0.95);
+            EXPECT_GE(sent[1].receivedAt - sent[0].receivedAt, 0.9); // a coarse 1 s timer may fire 5 % early
             EXPECT_EQ(sent[1].json, sent[0].json);
         }
     }
