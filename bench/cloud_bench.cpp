@@ -1,0 +1,145 @@
+// Three minutes of speech-like audio through the cloud client against the standalone fake backend
+// with every reply held one second. The backend runs as its own process, so the CPU time measured
+// here is the client's alone (planning, Opus encoding, base64, JSON, HTTP).
+#include "ProxyService.h"
+
+#include "audio/AudioChunkPlanner.h"
+#include "store/SharedStore.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr double replySeconds = 1.0;
+constexpr double audioSeconds = 180.0;
+
+std::vector<float> recording()
+{
+    // A tone whose pitch and loudness wander like a voice, with no pause to cut at.
+    std::vector<float> samples(size_t(audioSeconds * 16000));
+    double phase = 0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double t = double(i) / 16000;
+        phase += 2 * M_PI * (180 + 40 * std::sin(2 * M_PI * 0.7 * t)) / 16000;
+        samples[i] = float((0.2 + 0.1 * std::sin(2 * M_PI * 3 * t)) * std::sin(phase));
+    }
+    return samples;
+}
+
+double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+QCoro::Task<bool> transcribed(const std::vector<float>& samples)
+{
+    const Result<QString, CloudError> result = co_await ProxyService::transcribe(samples);
+    if (!result.ok())
+        std::fprintf(stderr, "transcription failed: %s\n", qPrintable(result.error().description()));
+    co_return result.ok();
+}
+
+void BM_ThreeMinutesAgainstOneSecondReplies(benchmark::State& state)
+{
+    const bool fast = state.range(0) == 1;
+    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::transcriptionQuality),
+        fast ? QStringLiteral("fast") : QStringLiteral("best"));
+    const std::vector<float> samples = recording();
+    const size_t chunks = AudioChunkPlanner::plan(samples, ProxyService::plannedChunkSamples).size();
+    const size_t lanes = fast ? 3 : 2;
+    const double ideal = double((chunks + lanes - 1) / lanes) * replySeconds;
+
+    double wall = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        ProxyService::resetForTesting(); // no cache hits between iterations
+        const double cpuBefore = cpuSeconds();
+        QElapsedTimer timer;
+        timer.start();
+        if (!QCoro::waitFor(transcribed(samples))) {
+            state.SkipWithError("transcription failed");
+            return;
+        }
+        wall += double(timer.nsecsElapsed()) / 1e9;
+        cpu += cpuSeconds() - cpuBefore;
+    }
+    const double n = double(state.iterations());
+    state.counters["chunks"] = double(chunks);
+    state.counters["ideal_s"] = ideal;
+    state.counters["wall_vs_ideal"] = wall / n / ideal;
+    state.counters["client_cpu_s_per_audio_min"] = cpu / n / (audioSeconds / 60);
+}
+BENCHMARK(BM_ThreeMinutesAgainstOneSecondReplies)
+    ->ArgName("fast")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+bool waitUntilListening(int port)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+        if (socket.waitForConnected(100))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        ::setenv(variable, QFile::encodeName(home.path()).constData(), 1);
+    QCoreApplication app(argc, argv);
+
+    const int port = freePort();
+    QProcess backend;
+    backend.setStandardOutputFile(QProcess::nullDevice());
+    backend.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/fake-backend"),
+        {QStringLiteral("--port"), QString::number(port), QStringLiteral("--delay-ms"),
+            QString::number(int(replySeconds * 1000))});
+    if (!backend.waitForStarted() || !waitUntilListening(port)) {
+        std::fprintf(stderr, "cloud_bench: build the fake-backend target first (bin/fake-backend)\n");
+        return 1;
+    }
+    SharedStore::store().setString(
+        QString::fromLatin1(SharedStore::Key::backendURL), QStringLiteral("http://127.0.0.1:%1").arg(port));
+    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::backendAnonKey), QStringLiteral("bench"));
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    backend.terminate();
+    backend.waitForFinished();
+    return 0;
+}

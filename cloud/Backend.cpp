@@ -1,0 +1,98 @@
+#include "Backend.h"
+
+#include "store/SharedStore.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+
+namespace Backend {
+
+bool isConfigured()
+{
+    return !SharedStore::backendURL().isEmpty() && !SharedStore::backendAnonKey().isEmpty();
+}
+
+QString anonKey()
+{
+    return SharedStore::backendAnonKey();
+}
+
+QUrl projectURL(const QString& path)
+{
+    QString base = SharedStore::backendURL().toString();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return QUrl(base + QLatin1Char('/') + path);
+}
+
+QUrl functionURL(const QString& name)
+{
+    return projectURL(QStringLiteral("functions/v1/") + name);
+}
+
+QNetworkAccessManager& network()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
+}
+
+QNetworkRequest request(const QUrl& url, double timeoutSeconds)
+{
+    QNetworkRequest r(url);
+    r.setTransferTimeout(int(std::lround(std::max(timeoutSeconds, 0.001) * 1000)));
+    r.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    r.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    return r;
+}
+
+QCoro::Task<Result<BackendReply, NetworkError>> send(QNetworkRequest request, QByteArray method, QByteArray body)
+{
+    // Our own inactivity timer rather than Qt's: Qt reports its expiry as a plain abort.
+    const int timeoutMs = request.transferTimeout();
+    request.setTransferTimeout(0);
+    QNetworkAccessManager& manager = network();
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
+        method == "GET" ? manager.get(request) : manager.sendCustomRequest(request, method, body),
+        [](QNetworkReply* r) { r->deleteLater(); });
+
+    auto timedOut = std::make_shared<bool>(false);
+    QTimer idle;
+    idle.setSingleShot(true);
+    idle.setTimerType(Qt::PreciseTimer);
+    if (timeoutMs > 0) {
+        QNetworkReply* r = reply.get();
+        QObject::connect(&idle, &QTimer::timeout, r, [r, timedOut] {
+            *timedOut = true;
+            r->abort();
+        });
+        auto restart = [&idle, timeoutMs] { idle.start(timeoutMs); };
+        QObject::connect(r, &QNetworkReply::uploadProgress, &idle, restart);
+        QObject::connect(r, &QNetworkReply::downloadProgress, &idle, restart);
+        idle.start(timeoutMs);
+    }
+    if (!reply->isFinished())
+        co_await reply.get();
+    idle.stop();
+
+    const QNetworkReply::NetworkError code = reply->error();
+    // Below HTTP: no connection, a dropped one, a timeout. Everything else carries a status.
+    const bool transport = code != QNetworkReply::NoError && int(code) < 200;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (transport || !status.isValid()) {
+        Result<BackendReply, NetworkError> failed(NetworkError::fromReply(*reply, *timedOut));
+        co_return failed;
+    }
+    Result<BackendReply, NetworkError> received(BackendReply {status.toInt(), reply->readAll()});
+    co_return received;
+}
+
+} // namespace Backend

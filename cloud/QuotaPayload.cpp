@@ -1,0 +1,77 @@
+#include "QuotaPayload.h"
+
+#include "store/SharedStore.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace {
+
+// A JSON number that is a whole value within 64 bits; 12.5 and "12" are not integers.
+std::optional<qint64> integerOf(const QJsonValue& v, bool& ok)
+{
+    if (!v.isDouble()) {
+        ok = false;
+        return std::nullopt;
+    }
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::trunc(d) != d || d < -9.0e18 || d > 9.0e18) {
+        ok = false;
+        return std::nullopt;
+    }
+    return qint64(d);
+}
+
+} // namespace
+
+std::optional<QuotaPayload> QuotaPayload::decode(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject o = value.toObject();
+    QuotaPayload p;
+    bool ok = true;
+    auto present = [&](const char* key) {
+        const QJsonValue v = o.value(QLatin1String(key));
+        return v.isUndefined() || v.isNull() ? QJsonValue(QJsonValue::Undefined) : v;
+    };
+
+    if (const QJsonValue v = present("tier"); !v.isUndefined()) {
+        if (v.isString())
+            p.tier = v.toString();
+        else
+            ok = false;
+    }
+    if (const QJsonValue v = present("limit_seconds"); !v.isUndefined())
+        p.limitSeconds = integerOf(v, ok);
+    if (const QJsonValue v = present("remaining_seconds"); !v.isUndefined())
+        p.remainingSeconds = integerOf(v, ok);
+    if (const QJsonValue v = present("best_allowed"); !v.isUndefined()) {
+        if (v.isBool())
+            p.bestAllowed = v.toBool();
+        else
+            ok = false;
+    }
+    if (const QJsonValue v = present("credit_seconds"); !v.isUndefined())
+        p.creditSeconds = integerOf(v, ok);
+
+    if (!ok)
+        return std::nullopt;
+    return p;
+}
+
+std::optional<QuotaPayload> QuotaPayload::decode(const QByteArray& json)
+{
+    QJsonParseError error {};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return decode(QJsonValue(doc.object()));
+}
+
+void QuotaPayload::apply() const
+{
+    SharedStore::updateQuota(tier, limitSeconds, remainingSeconds, bestAllowed, creditSeconds);
+}

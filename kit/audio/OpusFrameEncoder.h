@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <memory>
+#include <optional>
+#include <span>
+
+// The libopus encoder behind OpusEncoder: 16 kHz mono, VOIP, one 20 ms frame per call.
+// Kept apart because libopus's global `OpusEncoder` type clashes with our namespace.
+class OpusFrameEncoder {
+public:
+    static constexpr int sampleRate = 16000;
+    static constexpr int frameSamples = 320;
+
+    // Null when libopus refuses the settings.
+    static std::unique_ptr<OpusFrameEncoder> create(int bitRate);
+    ~OpusFrameEncoder();
+
+    // The encoder's delay in 16 kHz samples (0 if it does not say).
+    int lookahead() const;
+
+    // One packet for exactly frameSamples samples; nullopt if libopus fails.
+    std::optional<QByteArray> encode(std::span<const float> frame);
+
+private:
+    struct State;
+    explicit OpusFrameEncoder(State* state);
+    State* m_state;
+};

@@ -1,0 +1,79 @@
+#include "Backend.h"
+#include "CloudTestFixture.h"
+#include "RunTask.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+using Call = FakeBackend::Call;
+
+namespace {
+
+Result<BackendReply, NetworkError> post(const QUrl& url, double timeoutSeconds)
+{
+    return awaitResult(Backend::send(Backend::request(url, timeoutSeconds), "POST", "{}"));
+}
+
+} // namespace
+
+using CloudBackend = CloudTest;
+
+TEST_F(CloudBackend, EveryHttpStatusIsAReplyWithItsBody)
+{
+    backend.setReply(Call::correct, FakeBackend::Reply::raw(503, "busy"));
+    const auto reply = post(Backend::functionURL(QStringLiteral("correct")), 5);
+    ASSERT_TRUE(reply.ok());
+    EXPECT_EQ(reply->status, 503);
+    EXPECT_EQ(reply->body, "busy");
+    ASSERT_EQ(backend.requests(Call::correct).size(), 1u);
+    EXPECT_EQ(backend.requests(Call::correct)[0].path, QStringLiteral("/functions/v1/correct"));
+}
+
+TEST_F(CloudBackend, FailuresBelowHttpMapToTheirKinds)
+{
+    // A timeout: the server answers only after the client's inactivity limit.
+    auto slow = FakeBackend::Reply::json(200, {});
+    slow.delay = 3s;
+    backend.setReply(Call::correct, slow);
+    const auto timedOut = post(Backend::functionURL(QStringLiteral("correct")), 0.3);
+    ASSERT_FALSE(timedOut.ok());
+    EXPECT_EQ(timedOut.error().kind, NetworkError::Kind::timedOut);
+
+    // Headers, then the connection closes before the body.
+    backend.setReply(Call::consentEvent, FakeBackend::Reply::dropped());
+    const auto lost = post(Backend::functionURL(QStringLiteral("consent-event")), 5);
+    ASSERT_FALSE(lost.ok());
+    EXPECT_EQ(lost.error().kind, NetworkError::Kind::networkConnectionLost);
+
+    // Nobody listens on the port any more.
+    const QUrl url = Backend::functionURL(QStringLiteral("correct"));
+    backend.stop();
+    const auto refused = post(url, 5);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind, NetworkError::Kind::cannotConnectToHost);
+}
+
+TEST_F(CloudBackend, WithoutAUsableBackendNothingIsSent)
+{
+    const char* urls[] = {"", "http://example.com", "ftp://127.0.0.1"};
+    for (const char* url : urls) {
+        SCOPED_TRACE(url);
+        setSetting(SharedStore::Key::backendURL, QString::fromLatin1(url));
+        EXPECT_FALSE(Backend::isConfigured());
+        const auto result = awaitResult(ProxyService::transcribe(tone(1)));
+        ASSERT_FALSE(result.ok());
+        EXPECT_TRUE(result.error().isNotConfigured());
+        EXPECT_EQ(result.error().description(), QStringLiteral("No transcription service is configured."));
+        EXPECT_EQ(runTask(ProxyService::correct(QStringLiteral("text"))), QStringLiteral("text"));
+        EXPECT_FALSE(runTask(ProxyService::probeQuota()));
+        runTask(ProxyService::recordConsent(true, QStringLiteral("linux")));
+        runTask(ProxyService::reportPerformance({}));
+    }
+    // A URL without a key is not a backend either.
+    backend.useAsBackend(QString());
+    EXPECT_FALSE(Backend::isConfigured());
+    EXPECT_TRUE(awaitResult(ProxyService::transcribe(tone(1))).error().isNotConfigured());
+    EXPECT_TRUE(backend.requests().empty());
+}
