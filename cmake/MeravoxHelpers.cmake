@@ -31,3 +31,10 @@ function(meravox_add_test)
     PROPERTIES TIMEOUT ${T_TIMEOUT}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
+
+# Module folders add sources to TARGET from their own CMakeLists.txt, which AUTOMOC does not
+# watch: without this, a new Q_OBJECT header in an incremental build is never moc'ed.
+function(meravox_autogen_follows_modules target)
+  file(GLOB_RECURSE module_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${module_lists})
+endfunction()
