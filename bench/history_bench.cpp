@@ -1,6 +1,7 @@
 // The history is rewritten whole after every change and the impact page recomputes its figures
 // on every redraw; both must stay cheap at the 1000-entry cap.
 // Targets: encoding and writing 1000 entries under 20 ms; totals over 1000 entries under 2 ms.
+#include "BenchHome.h"
 #include "history/HistorySearch.h"
 #include "history/HistoryStore.h"
 #include "history/ImpactModel.h"
@@ -92,12 +93,5 @@ BENCHMARK(BM_Search1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    ::setenv("XDG_CONFIG_HOME", qPrintable(home.path()), 1);
-    ::setenv("XDG_DATA_HOME", qPrintable(home.path()), 1);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksInTemporaryHome(argc, argv);
 }

@@ -1,5 +1,6 @@
 // Learned corrections run on every transcript before it is shown: applying a full model to a
 // dictation-sized text must stay far below what a user could notice (target: under 1 ms).
+#include "BenchHome.h"
 #include "text/LearnedCorrections.h"
 
 #include <QCoreApplication>
@@ -105,12 +106,5 @@ BENCHMARK(BM_Load500Pairs)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    ::setenv("XDG_CONFIG_HOME", qPrintable(home.path()), 1);
-    ::setenv("XDG_DATA_HOME", qPrintable(home.path()), 1);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksInTemporaryHome(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The editor checks a whole transcript after every pause in typing, so a 1 000-word text must be
 // checked well within a frame budget, and one unknown word's suggestions in a couple of ms.
 // Compared with aspell's pipe mode on the same text.
+#include "BenchHome.h"
 #include "text/spell/AmharicSpellChecker.h"
 #include "text/spell/Ethiopic.h"
 
@@ -169,12 +170,5 @@ BENCHMARK(BM_AspellPipeEmpty)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    ::setenv("XDG_CONFIG_HOME", qPrintable(home.path()), 1);
-    ::setenv("XDG_DATA_HOME", qPrintable(home.path()), 1);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksInTemporaryHome(argc, argv);
 }

@@ -1,5 +1,6 @@
 // Settings are read on every dictation step (language, quality, quota): a read must stay cheap
 // even though it checks whether another process changed the file.
+#include "BenchHome.h"
 #include "store/SharedStore.h"
 
 #include <QCoreApplication>
@@ -27,12 +28,5 @@ BENCHMARK(BM_QuotaMerge);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    ::setenv("XDG_CONFIG_HOME", qPrintable(home.path()), 1);
-    ::setenv("XDG_DATA_HOME", qPrintable(home.path()), 1);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksInTemporaryHome(argc, argv);
 }

@@ -75,6 +75,12 @@ void SettingsStore::write(const QString& key, const QVariant& value)
         m_settings->setValue(key, value);
     else
         m_settings->remove(key);
+    if (m_batchDepth == 0)
+        flush();
+}
+
+void SettingsStore::flush()
+{
     m_settings->sync();
     rememberFileIdentity();
 }

@@ -45,16 +45,27 @@ public:
     void setDate(const QString& key, const QDateTime& value);
     void remove(const QString& key);
 
-    // Runs fn with the store locked, for read-compare-write steps that must not interleave with
-    // another thread's writes. fn may call the accessors above (the lock is recursive).
-    template <typename Fn> auto locked(Fn&& fn)
+    // Runs fn holding the lock (recursive, so fn may use the accessors above) and writes the file
+    // once at the end: a read-compare-write step cannot interleave with another thread's writes,
+    // costs one flush, and other processes never see half of it.
+    template <typename Fn> auto batch(Fn&& fn)
     {
         QMutexLocker guard(&m_mutex);
+        ++m_batchDepth;
+        struct Flush {
+            SettingsStore* store;
+            ~Flush()
+            {
+                if (--store->m_batchDepth == 0)
+                    store->flush();
+            }
+        } flush {this};
         return fn();
     }
 
 private:
     QVariant raw(const QString& key) const;
+    void flush();
     void write(const QString& key, const QVariant& value);
     void reloadIfChangedOnDisk() const;
     void rememberFileIdentity() const;
@@ -69,4 +80,5 @@ private:
         bool operator==(const FileIdentity&) const = default;
     };
     mutable FileIdentity m_seen;
+    int m_batchDepth = 0;
 };

@@ -213,12 +213,26 @@ qint64 quotaCreditSeconds()
     return credit < 1 ? 0 : credit;
 }
 
+namespace {
+void mergeQuota(SettingsStore& s, const std::optional<QString>& tier, std::optional<qint64> limitSeconds,
+    std::optional<qint64> remainingSeconds, std::optional<bool> bestAllowed, std::optional<qint64> creditSeconds,
+    const QDateTime& now);
+} // namespace
+
 void updateQuota(const std::optional<QString>& tier, std::optional<qint64> limitSeconds,
     std::optional<qint64> remainingSeconds, std::optional<bool> bestAllowed, std::optional<qint64> creditSeconds,
     const QDateTime& now)
 {
     std::lock_guard guard(quotaLock());
     SettingsStore& s = store();
+    s.batch([&] { mergeQuota(s, tier, limitSeconds, remainingSeconds, bestAllowed, creditSeconds, now); });
+}
+
+namespace {
+void mergeQuota(SettingsStore& s, const std::optional<QString>& tier, std::optional<qint64> limitSeconds,
+    std::optional<qint64> remainingSeconds, std::optional<bool> bestAllowed, std::optional<qint64> creditSeconds,
+    const QDateTime& now)
+{
 
     const auto previous = s.dateValue(k(Key::quotaUpdatedAt));
     const bool newDay = !previous || previous->toLocalTime().date() != now.toLocalTime().date();
@@ -262,6 +276,7 @@ void updateQuota(const std::optional<QString>& tier, std::optional<qint64> limit
     s.setInt(k(Key::quotaCreditSeconds), creditSeconds && *creditSeconds >= 1 ? *creditSeconds : 0);
     s.setDate(k(Key::quotaUpdatedAt), now);
 }
+} // namespace
 
 QStringList personalDictionary()
 {
@@ -275,7 +290,7 @@ bool addToPersonalDictionary(const QString& word)
         return false;
     const QLocale locale = QLocale::system();
     const QString folded = locale.toLower(trimmed);
-    return store().locked([&] {
+    return store().batch([&] {
         QStringList list = personalDictionary();
         for (const QString& entry : list)
             if (locale.toLower(entry) == folded)
@@ -296,7 +311,7 @@ void keepSpelling(const QString& word)
     const QString trimmed = word.trimmed();
     if (trimmed.isEmpty())
         return;
-    store().locked([&] {
+    store().batch([&] {
         QStringList list = keptSpellings();
         if (list.contains(trimmed))
             return;
@@ -312,7 +327,7 @@ void clearKeptSpellings()
 
 QString deviceID()
 {
-    return store().locked([] {
+    return store().batch([] {
         const auto stored = store().stringValue(k(Key::deviceID));
         if (stored && !stored->isEmpty())
             return *stored;
@@ -383,7 +398,7 @@ LifetimeStats lifetimeStats()
 
 void addLifetimeStats(qint64 words, double audioSeconds, double costSeconds)
 {
-    store().locked([&] {
+    store().batch([&] {
         const LifetimeStats now = lifetimeStats();
         SettingsStore& s = store();
         s.setInt(k(Key::lifetimeWords), now.words + std::max<qint64>(words, 0));
@@ -395,7 +410,7 @@ void addLifetimeStats(qint64 words, double audioSeconds, double costSeconds)
 
 void seedLifetimeStats(qint64 words, qint64 dictations, double audioSeconds, double costSeconds)
 {
-    store().locked([&] {
+    store().batch([&] {
         SettingsStore& s = store();
         if (s.boolValue(k(Key::lifetimeSeeded)).value_or(false))
             return;
@@ -468,17 +483,19 @@ void removeMeter()
 
 void publishKeyboardStatus(KeyboardDictationStatus status, const QString& message)
 {
-    SettingsStore& s = store();
-    s.setString(k(Key::keyboardStatus), rawValue(status));
-    s.setString(k(Key::keyboardMessage), message);
-    if (status != KeyboardDictationStatus::recording)
-        removeMeter();
-    heartbeat();
+    store().batch([&] {
+        SettingsStore& s = store();
+        s.setString(k(Key::keyboardStatus), rawValue(status));
+        s.setString(k(Key::keyboardMessage), message);
+        if (status != KeyboardDictationStatus::recording)
+            removeMeter();
+        heartbeat();
+    });
 }
 
 void sendKeyboardCommand(KeyboardDictationCommand command, const QDateTime& now)
 {
-    store().locked([&] {
+    store().batch([&] {
         SettingsStore& s = store();
         const qint64 next = std::max(now.toMSecsSinceEpoch(), s.intValue(k(Key::keyboardCommandID)).value_or(0) + 1);
         s.setString(k(Key::keyboardCommand), rawValue(command));
@@ -526,11 +543,13 @@ MeterReading readMeter()
 
 void clearKeyboard(const QString& message)
 {
-    SettingsStore& s = store();
-    s.setString(k(Key::keyboardStatus), rawValue(KeyboardDictationStatus::unavailable));
-    s.setString(k(Key::keyboardMessage), message);
-    removeMeter();
-    s.remove(k(Key::keyboardHeartbeat));
+    store().batch([&] {
+        SettingsStore& s = store();
+        s.setString(k(Key::keyboardStatus), rawValue(KeyboardDictationStatus::unavailable));
+        s.setString(k(Key::keyboardMessage), message);
+        removeMeter();
+        s.remove(k(Key::keyboardHeartbeat));
+    });
 }
 
 QString keyboardInterruptionMessage()

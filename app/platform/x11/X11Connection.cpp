@@ -233,9 +233,9 @@ qint64 X11Connection::processOfCreator(xcb_window_t window)
     }
     if (!*m_hasClientIds)
         return 0;
-    xcb_res_client_id_spec_t spec {window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    xcb_res_client_id_spec_t query {window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     const auto answer = reply(
-        xcb_res_query_client_ids_reply(m_connection, xcb_res_query_client_ids(m_connection, 1, &spec), nullptr));
+        xcb_res_query_client_ids_reply(m_connection, xcb_res_query_client_ids(m_connection, 1, &query), nullptr));
     if (!answer)
         return 0;
     for (auto it = xcb_res_query_client_ids_ids_iterator(answer.get()); it.rem > 0; xcb_res_client_id_value_next(&it)) {

@@ -103,10 +103,10 @@ TEST_F(PulseCapture, RecordsAWholeSentenceFromTheDefaultMicrophone)
         {QStringLiteral("odd"),
             {QStringLiteral("rate=44100"), QStringLiteral("channels=6"), QStringLiteral("format=u8")}},
     };
-    for (const auto& [name, spec] : layouts) {
+    for (const auto& [name, format] : layouts) {
         SCOPED_TRACE(name.toStdString());
         const Microphone mic {QStringLiteral("speakers_") + name, QStringLiteral("mic_") + name, {}};
-        ASSERT_TRUE(addMicrophone(mic, spec));
+        ASSERT_TRUE(addMicrophone(mic, format));
         ASSERT_TRUE(makeDefault(mic.source));
 
         AudioRecorder recorder;
