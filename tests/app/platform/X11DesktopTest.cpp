@@ -383,7 +383,8 @@ TEST_F(X11Desktop, ShortcutHeldByAnotherClientIsRefusedAndTheOldOneKeepsWorking)
     ASSERT_TRUE(shortcut.registerStoredShortcut());
     QSignalSpy activated(&shortcut, &GlobalShortcut::activated);
 
-    // Openbox binds Alt+Space to its window menu.
+    // Openbox binds Alt+Space to its window menu, a moment after it announces itself.
+    ASSERT_TRUE(runTask(eventually([] { return !ForeignGrab(XK_space, XCB_MOD_MASK_1).grabbed(); })));
     SharedStore::store().setString(SharedStore::Key::uiLanguage, QStringLiteral("en"));
     InterfaceLanguage::instance().refresh();
     const auto openbox = shortcut.changeShortcut(QKeySequence(Qt::AltModifier | Qt::Key_Space));
