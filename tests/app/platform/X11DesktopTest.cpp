@@ -383,11 +383,21 @@ TEST_F(X11Desktop, ShortcutHeldByAnotherClientIsRefusedAndTheOldOneKeepsWorking)
     ASSERT_TRUE(shortcut.registerStoredShortcut());
     QSignalSpy activated(&shortcut, &GlobalShortcut::activated);
 
-    // Openbox binds Alt+Space to its window menu, a moment after it announces itself.
-    ASSERT_TRUE(runTask(eventually([] { return !ForeignGrab(XK_space, XCB_MOD_MASK_1).grabbed(); })));
+    // Openbox binds Alt+Space to its window menu, but drops and retakes its grabs for a while after
+    // it starts. A grab that slipped into such a gap is given back and tried again: what must hold
+    // is that a grab made while Openbox holds the key is refused.
     SharedStore::store().setString(SharedStore::Key::uiLanguage, QStringLiteral("en"));
     InterfaceLanguage::instance().refresh();
-    const auto openbox = shortcut.changeShortcut(QKeySequence(Qt::AltModifier | Qt::Key_Space));
+    const QKeySequence original = QKeySequence::fromString(
+        SharedStore::store().stringValue(SharedStore::Key::shortcut).value_or(QStringLiteral("Ctrl+Alt+Space")));
+    std::optional<Result<void, ShortcutError>> attempt;
+    ASSERT_TRUE(runTask(eventually([&] {
+        attempt = shortcut.changeShortcut(QKeySequence(Qt::AltModifier | Qt::Key_Space));
+        if (*attempt)
+            EXPECT_TRUE(shortcut.changeShortcut(original));
+        return !*attempt;
+    })));
+    const auto& openbox = *attempt;
     ASSERT_FALSE(openbox);
     EXPECT_EQ(openbox.error().kind, ShortcutError::Kind::taken);
     EXPECT_EQ(openbox.error().description(),
