@@ -393,8 +393,9 @@ TEST_F(X11Desktop, ShortcutHeldByAnotherClientIsRefusedAndTheOldOneKeepsWorking)
     std::optional<Result<void, ShortcutError>> attempt;
     ASSERT_TRUE(runTask(eventually([&] {
         attempt = shortcut.changeShortcut(QKeySequence(Qt::AltModifier | Qt::Key_Space));
-        if (*attempt)
+        if (*attempt) {
             EXPECT_TRUE(shortcut.changeShortcut(original));
+        }
         return !*attempt;
     })));
     const auto& openbox = *attempt;
