@@ -1,4 +1,4 @@
-// `account-keyring-probe signin|restore`: one launch of the program's account handling against
+// `account-keyring-probe signin|restore|signout`: one launch of the program's account handling against
 // the backend in the settings and the session bus in the environment. Prints what the account
 // view would show and where the session is kept, never a token.
 #include "auth/AuthService.h"
@@ -40,19 +40,21 @@ QCoro::Task<int> run(QString step)
         const QUrl callback = co_await follow(page);
         co_await auth.handleCallbackURL(callback);
         co_await std::move(signingIn);
+    } else if (step == QStringLiteral("signout")) {
+        co_await auth.signOut();
     }
     const QString token = co_await auth.accessToken();
     const QString line = QStringLiteral("%1: account=%2").arg(step, auth.account().name())
-        + (step == QStringLiteral("restore") ? QStringLiteral(" email=%1 name=%2 token=%3")
-                                                   .arg(auth.accountEmail(), auth.displayName(),
-                                                       token.isEmpty() ? QStringLiteral("no") : QStringLiteral("yes"))
-                                             : QString())
+        + (step != QStringLiteral("signin") ? QStringLiteral(" email=%1 name=%2 token=%3")
+                                                  .arg(auth.accountEmail(), auth.displayName(),
+                                                      token.isEmpty() ? QStringLiteral("no") : QStringLiteral("yes"))
+                                            : QString())
         + QStringLiteral(" store=%1").arg(store->isMemoryOnly() ? QStringLiteral("memory") : QStringLiteral("keyring"));
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
     if (!auth.lastError().isEmpty())
         std::fprintf(stderr, "error: %s\n", auth.lastError().toUtf8().constData());
-    co_return auth.isSignedIn() ? 0 : 1;
+    co_return 0;
 }
 
 } // namespace
@@ -62,8 +64,9 @@ int main(int argc, char** argv)
     Log::install();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 2 || (args[1] != QStringLiteral("signin") && args[1] != QStringLiteral("restore"))) {
-        std::fprintf(stderr, "usage: account-keyring-probe signin|restore\n");
+    const QStringList steps {QStringLiteral("signin"), QStringLiteral("restore"), QStringLiteral("signout")};
+    if (args.size() != 2 || !steps.contains(args[1])) {
+        std::fprintf(stderr, "usage: account-keyring-probe signin|restore|signout\n");
         return 2;
     }
     return QCoro::waitFor(run(args[1]));

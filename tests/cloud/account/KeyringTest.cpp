@@ -52,6 +52,8 @@ until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedes
 done
 "$PROBE" signin || exit 4
 "$PROBE" restore || exit 5
+"$PROBE" signout || exit 6
+"$PROBE" restore || exit 7
 )");
     script.close();
 
@@ -69,17 +71,28 @@ done
     const QString output = QString::fromUtf8(session.readAll());
     ASSERT_EQ(session.exitCode(), 0) << output.toStdString();
 
-    EXPECT_TRUE(output.contains(QStringLiteral("signin: account=google store=keyring"))) << output.toStdString();
-    EXPECT_TRUE(output.contains(
-        QStringLiteral("restore: account=google email=abebe@example.com name=Abebe token=yes store=keyring")))
+    // Each run as the next one finds it: signed in, kept across the restart, signed out for good.
+    QStringList steps;
+    for (const QString& line : output.split(QLatin1Char('\n')))
+        if (line.contains(QStringLiteral(": account=")))
+            steps << line;
+    EXPECT_EQ(steps,
+        QStringList({QStringLiteral("signin: account=google store=keyring"),
+            QStringLiteral("restore: account=google email=abebe@example.com name=Abebe token=yes store=keyring"),
+            QStringLiteral("signout: account=anonymous email= name= token=yes store=keyring"),
+            QStringLiteral("restore: account=anonymous email= name= token=yes store=keyring")}))
         << output.toStdString();
-    // The second run used the kept session: no new sign-up, the Google token confirmed.
-    EXPECT_EQ(backend.requests(Call::authSignup).size(), 1u);
+    // The restarts used the kept sessions: sign-ups only on the first run and after signing out,
+    // and the Google session was confirmed with the service, then ended there.
+    EXPECT_EQ(backend.requests(Call::authSignup).size(), 2u);
     const QStringList tokens = backend.issuedAuthTokens();
-    ASSERT_EQ(tokens.size(), 4);
+    ASSERT_EQ(tokens.size(), 6);
+    const QString google = tokens.at(2);
     const auto confirmations = backend.requests(Call::authUser);
-    ASSERT_FALSE(confirmations.empty());
-    EXPECT_EQ(confirmations.back().header(QStringLiteral("authorization")), QStringLiteral("Bearer ") + tokens.at(2));
+    ASSERT_GE(confirmations.size(), 2u);
+    EXPECT_EQ(confirmations[1].header(QStringLiteral("authorization")), QStringLiteral("Bearer ") + google);
+    EXPECT_EQ(confirmations.back().header(QStringLiteral("authorization")), QStringLiteral("Bearer ") + tokens.at(4));
+    EXPECT_FALSE(backend.isAuthSessionLive(google));
 
     // The keyring wrote its file, encrypted; no token is on disk or in what the runs printed.
     EXPECT_TRUE(QFile::exists(home + QStringLiteral("/data/keyrings/login.keyring")));
