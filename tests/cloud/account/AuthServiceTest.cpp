@@ -394,3 +394,16 @@ TEST_F(AccountTest, WithoutSecretServiceTheSessionLivesInMemoryAndNoTokenIsLogge
     // The kept session is still usable within the run.
     EXPECT_EQ(storedAccessToken(), runTask(service->accessToken()));
 }
+
+TEST_F(AccountTest, TheSharedServiceIsTheCloudClientsTokenSource)
+{
+    // The fixture cleared the provider; the shared instance installs itself when first made.
+    AuthService& shared = AuthService::shared();
+    EXPECT_EQ(&shared, &AuthService::shared());
+    ASSERT_NE(AccessTokenProvider::installed(), nullptr);
+    runTask(shared.restoreSession());
+    const QString token = runTask(shared.accessToken());
+    ASSERT_FALSE(token.isEmpty());
+    runTask(ProxyService::correct(QStringLiteral("text")));
+    EXPECT_EQ(correctBearer(backend), QStringLiteral("Bearer ") + token);
+}
