@@ -2,8 +2,13 @@
 
 #include "store/SharedStore.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QUrlQuery>
+#include <QUuid>
 
 #include <httplib.h>
 
@@ -14,6 +19,159 @@
 #include <map>
 #include <mutex>
 #include <thread>
+
+namespace {
+
+// The auth service's users and sessions. Guarded by the server's mutex.
+struct AuthModel {
+    struct Session {
+        QString userId;
+        QString accessToken;
+        QString refreshToken;
+        qint64 expiresAt = 0;
+        bool refreshUsed = false;
+        bool revoked = false;
+    };
+    struct Grant {
+        QString challenge;
+        QJsonObject user;
+    };
+    QString anonKey;
+    std::map<QString, QJsonObject> users;
+    std::vector<Session> sessions;
+    std::map<QString, Grant> grants;
+    QJsonObject oauthUser = FakeBackend::authUser(QStringLiteral("google"), QStringLiteral("abebe@example.com"),
+        {{QStringLiteral("full_name"), QStringLiteral("Abebe Kebede")}});
+    qint64 lifetime = 3600;
+
+    static QString token(const char* kind)
+    {
+        return QStringLiteral("mvx-test-%1-%2").arg(QLatin1String(kind), QUuid::createUuid().toString(QUuid::Id128));
+    }
+
+    QJsonObject issue(QJsonObject user)
+    {
+        if (user.value(QStringLiteral("id")).toString().isEmpty())
+            user.insert(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces));
+        users[user.value(QStringLiteral("id")).toString()] = user;
+        Session s;
+        s.userId = user.value(QStringLiteral("id")).toString();
+        s.accessToken = token("access");
+        s.refreshToken = token("refresh");
+        s.expiresAt = QDateTime::currentSecsSinceEpoch() + lifetime;
+        sessions.push_back(s);
+        return {{QStringLiteral("access_token"), s.accessToken},
+            {QStringLiteral("token_type"), QStringLiteral("bearer")}, {QStringLiteral("expires_in"), lifetime},
+            {QStringLiteral("expires_at"), s.expiresAt}, {QStringLiteral("refresh_token"), s.refreshToken},
+            {QStringLiteral("user"), user}};
+    }
+
+    Session* live(const QString& accessToken)
+    {
+        for (Session& s : sessions)
+            if (s.accessToken == accessToken && !s.revoked && s.expiresAt > QDateTime::currentSecsSinceEpoch())
+                return &s;
+        return nullptr;
+    }
+};
+
+FakeBackend::Reply authError(int status, const char* code, const char* message)
+{
+    return FakeBackend::Reply::json(status,
+        {{QStringLiteral("code"), status}, {QStringLiteral("error_code"), QLatin1String(code)},
+            {QStringLiteral("msg"), QLatin1String(message)}});
+}
+
+QString bearer(const FakeBackend::Request& r)
+{
+    const QString value = r.header(QStringLiteral("authorization"));
+    return value.startsWith(QStringLiteral("Bearer ")) ? value.mid(7) : QString();
+}
+
+QString challengeFor(const QString& verifier)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256)
+                                   .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+FakeBackend::Reply authReply(const FakeBackend::Request& r, AuthModel& auth)
+{
+    using Call = FakeBackend::Call;
+    using Reply = FakeBackend::Reply;
+    // The browser opens the authorize page without the key.
+    if (r.call != Call::authAuthorize && (r.header(QStringLiteral("apikey")) != auth.anonKey || auth.anonKey.isEmpty()))
+        return authError(401, "no_api_key", "Invalid API key");
+    const QJsonObject body = r.json.value_or(QJsonObject());
+    switch (r.call) {
+    case Call::authSignup:
+        if (!body.value(QStringLiteral("data")).isObject())
+            return authError(400, "validation_failed", "Signup requires a valid password");
+        return Reply::json(200, auth.issue(FakeBackend::authUser({})));
+    case Call::authAuthorize: {
+        const QString provider = r.query.value(QStringLiteral("provider"));
+        const QString challenge = r.query.value(QStringLiteral("code_challenge"));
+        const QString redirect = r.query.value(QStringLiteral("redirect_to"));
+        if ((provider != QStringLiteral("apple") && provider != QStringLiteral("google")) || challenge.isEmpty()
+            || r.query.value(QStringLiteral("code_challenge_method")).toLower() != QStringLiteral("s256")
+            || redirect.isEmpty())
+            return authError(400, "validation_failed", "Unsupported provider or PKCE parameters");
+        const QString code = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        auth.grants[code] = {challenge, auth.oauthUser};
+        QUrl target(redirect);
+        target.setQuery(QUrlQuery({{QStringLiteral("code"), code}}));
+        Reply reply = Reply::raw(302, {});
+        reply.headers.append({QByteArrayLiteral("Location"), target.toEncoded()});
+        return reply;
+    }
+    case Call::authTokenPKCE: {
+        const auto grant = auth.grants.find(body.value(QStringLiteral("auth_code")).toString());
+        if (grant == auth.grants.end())
+            return authError(404, "flow_state_not_found", "invalid flow state, no valid flow state found");
+        const AuthModel::Grant g = grant->second;
+        auth.grants.erase(grant);
+        if (challengeFor(body.value(QStringLiteral("code_verifier")).toString()) != g.challenge)
+            return authError(400, "bad_code_verifier", "code challenge does not match previously saved code verifier");
+        return Reply::json(200, auth.issue(g.user));
+    }
+    case Call::authTokenRefresh: {
+        const QString token = body.value(QStringLiteral("refresh_token")).toString();
+        for (AuthModel::Session& s : auth.sessions) {
+            if (s.refreshToken != token || s.refreshUsed || s.revoked)
+                continue;
+            s.refreshUsed = true;
+            return Reply::json(200, auth.issue(auth.users[s.userId]));
+        }
+        return authError(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
+    }
+    case Call::authUser:
+        if (AuthModel::Session* s = auth.live(bearer(r)))
+            return Reply::json(200, auth.users[s->userId]);
+        return authError(401, "bad_jwt", "invalid JWT: unable to parse or verify signature");
+    case Call::authLogout: {
+        AuthModel::Session* s = auth.live(bearer(r));
+        if (s == nullptr)
+            return authError(401, "bad_jwt", "invalid JWT: unable to parse or verify signature");
+        const QString scope = r.query.value(QStringLiteral("scope"), QStringLiteral("global"));
+        const QString user = s->userId;
+        for (AuthModel::Session& other : auth.sessions)
+            if (&other == s || (scope == QStringLiteral("global") && other.userId == user))
+                other.revoked = true;
+        return Reply::raw(204, {});
+    }
+    default:
+        break;
+    }
+    return authError(404, "not_found", "no such call");
+}
+
+bool isAuth(FakeBackend::Call call)
+{
+    using Call = FakeBackend::Call;
+    return call == Call::authSignup || call == Call::authAuthorize || call == Call::authTokenPKCE
+        || call == Call::authTokenRefresh || call == Call::authUser || call == Call::authLogout;
+}
+
+} // namespace
 
 struct FakeBackend::State {
     httplib::Server server;
@@ -32,14 +190,19 @@ struct FakeBackend::State {
     std::map<Call, Handler> handlers;
     std::function<void(const Request&)> observer;
     std::chrono::milliseconds defaultDelay {0};
+    AuthModel auth;
 };
 
 namespace {
 
-FakeBackend::Call classify(const std::string& method, const std::string& path)
+FakeBackend::Call classify(const std::string& method, const std::string& path, const std::string& grantType)
 {
     using Call = FakeBackend::Call;
     const bool post = method == "POST";
+    if (path == "/auth/v1/authorize")
+        return method == "GET" ? Call::authAuthorize : Call::unknown;
+    if (path == "/auth/v1/user")
+        return method == "GET" ? Call::authUser : Call::unknown;
     if (path == "/functions/v1/transcribe")
         return post ? Call::transcribe : method == "GET" ? Call::quotaProbe : Call::unknown;
     if (!post)
@@ -56,6 +219,14 @@ FakeBackend::Call classify(const std::string& method, const std::string& path)
         return Call::clipUpload;
     if (path == "/rest/v1/contributions")
         return Call::contributionRow;
+    if (path == "/auth/v1/signup")
+        return Call::authSignup;
+    if (path == "/auth/v1/token")
+        return grantType == "pkce"         ? Call::authTokenPKCE
+            : grantType == "refresh_token" ? Call::authTokenRefresh
+                                           : Call::unknown;
+    if (path == "/auth/v1/logout")
+        return Call::authLogout;
     return Call::unknown;
 }
 
@@ -82,7 +253,7 @@ FakeBackend::Reply defaultReply(const FakeBackend::Request& request)
         return Reply::json(200, {{QStringLiteral("Key"), request.path.mid(int(qstrlen("/storage/v1/object/")))}});
     case Call::contributionRow:
         return Reply::raw(201, {});
-    case Call::unknown:
+    default:
         break;
     }
     return Reply::json(404, {{QStringLiteral("error"), QStringLiteral("no such call")}});
@@ -122,9 +293,11 @@ FakeBackend::FakeBackend()
         // Delays count from arrival, so decoding the upload here does not lengthen them.
         const auto arrival = std::chrono::steady_clock::now();
         Request request;
-        request.call = classify(in.method, in.path);
+        request.call = classify(in.method, in.path, in.get_param_value("grant_type"));
         request.method = QString::fromStdString(in.method);
         request.path = QString::fromStdString(in.path);
+        for (const auto& [name, value] : in.params)
+            request.query.insert(QString::fromStdString(name), QString::fromStdString(value));
         for (const auto& [name, value] : in.headers)
             request.headers.insert(QString::fromStdString(name).toLower(), QString::fromStdString(value));
         request.body = QByteArray::fromStdString(in.body);
@@ -162,8 +335,14 @@ FakeBackend::FakeBackend()
                 scripted = true;
             }
         }
-        if (!scripted)
-            reply = handler ? handler(request) : defaultReply(request);
+        if (!scripted && handler) {
+            reply = handler(request);
+        } else if (!scripted && isAuth(request.call)) {
+            std::lock_guard guard(d->mutex);
+            reply = authReply(request, d->auth);
+        } else if (!scripted) {
+            reply = defaultReply(request);
+        }
         {
             std::lock_guard guard(d->mutex);
             if (reply.delay.count() == 0)
@@ -192,6 +371,8 @@ FakeBackend::FakeBackend()
             out.set_content_provider(64, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
             return;
         }
+        for (const auto& [name, value] : reply.headers)
+            out.set_header(name.toStdString(), value.toStdString());
         out.set_content(reply.body.toStdString(), reply.contentType.toStdString());
     };
     // One request per connection: a stop never waits for an idle keep-alive connection to time out.
@@ -246,6 +427,8 @@ void FakeBackend::useAsBackend(const QString& anonKey) const
 {
     SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::backendURL), baseURL().toString());
     SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::backendAnonKey), anonKey);
+    std::lock_guard guard(d->mutex);
+    d->auth.anonKey = anonKey;
 }
 
 void FakeBackend::setReply(Call call, Reply reply)
@@ -319,8 +502,69 @@ QString FakeBackend::callName(Call call)
         return QStringLiteral("clip-upload");
     case Call::contributionRow:
         return QStringLiteral("contribution-row");
+    case Call::authSignup:
+        return QStringLiteral("auth-signup");
+    case Call::authAuthorize:
+        return QStringLiteral("auth-authorize");
+    case Call::authTokenPKCE:
+        return QStringLiteral("auth-token-pkce");
+    case Call::authTokenRefresh:
+        return QStringLiteral("auth-token-refresh");
+    case Call::authUser:
+        return QStringLiteral("auth-user");
+    case Call::authLogout:
+        return QStringLiteral("auth-logout");
     case Call::unknown:
         break;
     }
     return QStringLiteral("unknown");
+}
+
+QJsonObject FakeBackend::authUser(const QString& provider, const QString& email, const QJsonObject& metadata)
+{
+    QJsonArray identities;
+    if (!provider.isEmpty())
+        identities.append(QJsonObject {{QStringLiteral("provider"), provider}});
+    return {{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+        {QStringLiteral("email"), email}, {QStringLiteral("is_anonymous"), provider.isEmpty()},
+        {QStringLiteral("user_metadata"), metadata}, {QStringLiteral("identities"), identities}};
+}
+
+void FakeBackend::setAnonKey(const QString& anonKey)
+{
+    std::lock_guard guard(d->mutex);
+    d->auth.anonKey = anonKey;
+}
+
+void FakeBackend::setOAuthUser(const QJsonObject& user)
+{
+    std::lock_guard guard(d->mutex);
+    d->auth.oauthUser = user;
+}
+
+void FakeBackend::setAuthSessionLifetime(std::chrono::seconds lifetime)
+{
+    std::lock_guard guard(d->mutex);
+    d->auth.lifetime = lifetime.count();
+}
+
+QJsonObject FakeBackend::issueAuthSession(const QJsonObject& user)
+{
+    std::lock_guard guard(d->mutex);
+    return d->auth.issue(user);
+}
+
+QStringList FakeBackend::issuedAuthTokens() const
+{
+    std::lock_guard guard(d->mutex);
+    QStringList tokens;
+    for (const auto& s : d->auth.sessions)
+        tokens << s.accessToken << s.refreshToken;
+    return tokens;
+}
+
+bool FakeBackend::isAuthSessionLive(const QString& accessToken) const
+{
+    std::lock_guard guard(d->mutex);
+    return d->auth.live(accessToken) != nullptr;
 }

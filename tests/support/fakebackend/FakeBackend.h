@@ -4,8 +4,11 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <chrono>
@@ -29,6 +32,12 @@ public:
         deleteAccount,
         clipUpload, // POST storage/v1/object/clips/<path>
         contributionRow, // POST rest/v1/contributions
+        authSignup, // POST auth/v1/signup (anonymous sign-in)
+        authAuthorize, // GET auth/v1/authorize (what the browser opens)
+        authTokenPKCE, // POST auth/v1/token?grant_type=pkce
+        authTokenRefresh, // POST auth/v1/token?grant_type=refresh_token
+        authUser, // GET auth/v1/user
+        authLogout, // POST auth/v1/logout?scope=global|local
         unknown,
     };
 
@@ -36,6 +45,7 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/json";
+        QList<QPair<QByteArray, QByteArray>> headers;
         std::chrono::milliseconds delay {0};
         // Send the headers, then close the connection before the body.
         bool drop = false;
@@ -53,6 +63,7 @@ public:
         int number = 0; // 1-based, counted per call
         QString method;
         QString path;
+        QMap<QString, QString> query;
         QMap<QString, QString> headers; // names in lower case
         QByteArray body;
         std::optional<QJsonObject> json;
@@ -93,6 +104,26 @@ public:
     void setObserver(std::function<void(const Request&)> observer);
 
     static QString callName(Call call);
+
+    // The auth service keeps users and sessions like the real one: anonymous sign-up, the PKCE
+    // code flow (the authorize endpoint grants at once and redirects with a code, as a browser
+    // would after the provider's consent), rotating refresh tokens, revocation on logout. Every
+    // auth call needs the "apikey" header with the anonymous key given to useAsBackend().
+
+    // The anonymous key auth calls must carry (useAsBackend() sets it too).
+    void setAnonKey(const QString& anonKey);
+    // A user as the auth service describes one; an empty provider makes an anonymous user.
+    static QJsonObject authUser(const QString& provider, const QString& email = {}, const QJsonObject& metadata = {});
+    // The user the authorize endpoint signs in next (a Google user by default).
+    void setOAuthUser(const QJsonObject& user);
+    // How long sessions issued from now on stay valid (one hour by default).
+    void setAuthSessionLifetime(std::chrono::seconds lifetime);
+    // A session the server knows, as if issued earlier, in the form the auth service sends it.
+    QJsonObject issueAuthSession(const QJsonObject& user);
+    // Every access and refresh token issued so far.
+    QStringList issuedAuthTokens() const;
+    // Whether the access token belongs to a session that is neither revoked nor expired.
+    bool isAuthSessionLive(const QString& accessToken) const;
 
 private:
     struct State;

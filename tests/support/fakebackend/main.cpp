@@ -1,6 +1,7 @@
-// The fake backend as a program: `fake-backend [--port N] [--delay-ms D]` serves until interrupted
-// and prints one line for every request it receives (never the audio itself or the bearer token).
-// --delay-ms holds every reply that long, as a slow recogniser would.
+// The fake backend as a program: `fake-backend [--port N] [--delay-ms D] [--anon-key K]` serves
+// until interrupted and prints one line for every request it receives (never the audio itself or
+// a token). --delay-ms holds every reply that long, as a slow recogniser would; auth calls need
+// the anonymous key K ("local" unless given).
 #include "FakeBackend.h"
 
 #include <QJsonArray>
@@ -35,6 +36,10 @@ void print(const FakeBackend::Request& r)
         if (shown.contains(QStringLiteral("audio")))
             shown.insert(QStringLiteral("audio"),
                 QStringLiteral("<%1 base64 chars>").arg(shown.value(QStringLiteral("audio")).toString().size()));
+        for (const char* secret : {"refresh_token", "auth_code", "code_verifier"})
+            if (shown.contains(QLatin1String(secret)))
+                shown.insert(QLatin1String(secret),
+                    QStringLiteral("<%1 chars>").arg(shown.value(QLatin1String(secret)).toString().size()));
         line += QLatin1Char(' ') + QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact));
     } else if (!r.body.isEmpty()) {
         line += QStringLiteral(" <%1 bytes>").arg(r.body.size());
@@ -51,18 +56,22 @@ int main(int argc, char** argv)
 {
     int port = 0;
     int delayMs = 0;
+    QString anonKey = QStringLiteral("local");
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             port = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--delay-ms") == 0 && i + 1 < argc) {
             delayMs = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--anon-key") == 0 && i + 1 < argc) {
+            anonKey = QString::fromLocal8Bit(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: fake-backend [--port N] [--delay-ms D]\n");
+            std::fprintf(stderr, "usage: fake-backend [--port N] [--delay-ms D] [--anon-key K]\n");
             return 2;
         }
     }
     FakeBackend backend;
     backend.setDefaultDelay(std::chrono::milliseconds(std::max(delayMs, 0)));
+    backend.setAnonKey(anonKey);
     backend.setObserver(print);
     if (!backend.start(port)) {
         std::fprintf(stderr, "fake-backend: cannot listen on 127.0.0.1:%d\n", port);
