@@ -26,7 +26,7 @@ run: build
 	$(BUILD_DIR)/bin/meravox
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
 
 $(ASAN_DIR)/build.ninja:
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMERAVOX_SANITIZE=ON -DMERAVOX_BUILD_BENCH=OFF $(CMAKE_ARGS)

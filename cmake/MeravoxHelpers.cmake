@@ -33,9 +33,10 @@ function(meravox_add_test)
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# Module folders add sources to TARGET from their own CMakeLists.txt, which AUTOMOC does not
-# watch: without this, a new Q_OBJECT header in an incremental build is never moc'ed.
+# Module folders add sources to TARGET from their own CMakeLists.txt, which AUTOMOC's dependency
+# tracking does not see: a new Q_OBJECT header would never be moc'ed in an incremental build. Every
+# configure therefore drops the autogen stamp, so the next build rescans (it only re-runs moc where
+# a header changed).
 function(meravox_autogen_follows_modules target)
-  file(GLOB_RECURSE module_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
-  set_property(TARGET ${target} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${module_lists})
+  file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
 endfunction()

@@ -26,7 +26,8 @@ public:
         : m_token(std::move(token))
     {
     }
-    QCoro::Task<QString> accessToken() override { co_return m_token; }
+    // A copy: GCC 12 moves from a member named directly in co_return.
+    QCoro::Task<QString> accessToken() override { co_return QString(m_token); }
 
 private:
     QString m_token;
