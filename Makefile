@@ -11,10 +11,10 @@ all: build
 deps:
 	@scripts/install-deps
 
-$(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
-
-configure: deps $(BUILD_DIR)/build.ninja
+# Configures once, and again whenever CMAKE_ARGS is given (so new cache values take effect).
+configure: deps
+	@if [ ! -f $(BUILD_DIR)/build.ninja ] || [ -n "$(CMAKE_ARGS)" ]; then \
+		cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS); fi
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
