@@ -125,6 +125,21 @@
     </message>
 </context>
 <context>
+    <name>FileJobs</name>
+    <message>
+        <source>First %1 of %2</source>
+        <translation>የመጀመሪያው %1 ከ%2</translation>
+    </message>
+    <message>
+        <source>That isn&apos;t an audio file.</source>
+        <translation>ይህ የድምጽ ፋይል አይደለም።</translation>
+    </message>
+    <message>
+        <source>“%1” never arrived from the app it was dragged from.</source>
+        <translation>«%1» ከላኪው መተግበሪያ አልደረሰም።</translation>
+    </message>
+</context>
+<context>
     <name>ModelInstallError</name>
     <message>
         <source>The English model isn't installed. Install the package pocketsphinx-en-us.</source>
