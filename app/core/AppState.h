@@ -2,6 +2,7 @@
 
 #include "CloudError.h"
 #include "ProxyService.h"
+#include "core/FilePromptWaiter.h"
 #include "core/RecordingCeiling.h"
 #include "core/Result.h"
 #include "history/TranscriptionEntry.h"
@@ -14,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -337,11 +339,29 @@ public:
     };
     QList<QueuedFile> fileQueue;
     // The job waiting for the answer to pendingFilePrompt.
-    std::function<void(bool)> promptContinuation;
+    FilePromptWaiter promptContinuation;
     // The file whose transcript is being produced; stamped on its history entry.
     std::optional<QString> pendingSourceFileName;
     const std::function<void()>& openPopoverAction() const { return m_openPopoverAction; }
     const std::function<void()>& showSettingsAction() const { return m_showSettingsAction; }
+
+    // File jobs (AppStateFileJobs.cpp).
+    // Whether the drop surfaces may take files now; files dropped during a file job are queued.
+    bool acceptsFiles() const;
+    void transcribeFiles(const QList<QUrl>& urls, FileDropSource source);
+    // The transcript of one file (also on the clipboard), or nothing; called by the queue loop.
+    QCoro::Task<std::optional<QString>> runFileJob(QUrl url, FileDropSource source);
+    // The user's answer to pendingFilePrompt; closing the popover answers false.
+    void answerFilePrompt(bool accept);
+    // Files promised by another application that never arrived.
+    void filePromiseFailed(const QStringList& names);
+
+signals:
+    // After each file job; text is empty when the job produced none (see status).
+    void fileJobFinished(const QUrl& url, const QString& text);
+
+private:
+    QCoro::Task<> runFileQueue();
 
 private:
     Platform* m_platform = nullptr;
