@@ -502,7 +502,7 @@ void AppState::discard()
 void AppState::startCeilingTimer(RecordingCeiling::Reason reason, double seconds)
 {
     cancelCeilingTimer();
-    m_ceilingActive = true;
+    m_armedCeiling = RecordingCeiling::Allowance {reason, seconds};
     runCeilingTimer(reason, seconds, m_ceilingGeneration);
 }
 
@@ -510,7 +510,7 @@ void AppState::cancelCeilingTimer()
 {
     // The sleeping timer sees a newer generation when it wakes and does nothing.
     ++m_ceilingGeneration;
-    m_ceilingActive = false;
+    m_armedCeiling.reset();
 }
 
 QCoro::Task<> AppState::runCeilingTimer(RecordingCeiling::Reason reason, double seconds, quint64 generation)
@@ -524,7 +524,7 @@ QCoro::Task<> AppState::runCeilingTimer(RecordingCeiling::Reason reason, double 
     co_await timer;
     if (!self || self->m_ceilingGeneration != generation || !self->m_isRecording)
         co_return;
-    self->m_ceilingActive = false;
+    self->m_armedCeiling.reset();
     self->setStoppedAtCeiling(reason);
     self->stopAndTranscribe();
 }

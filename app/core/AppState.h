@@ -228,6 +228,7 @@ public:
     const Cloud& cloud() const { return m_cloud; }
     std::optional<RunningApplication> pasteTargetApp() const { return m_pasteTargetApp; }
     std::optional<RunningApplication> lastExternalApp() const { return m_lastExternalApp; }
+    std::optional<RecordingCeiling::Allowance> armedCeiling() const { return m_armedCeiling; }
 
     // Display name in the interface language.
     static QString displayName(DictationLanguage language);
@@ -323,7 +324,8 @@ private:
     std::unique_ptr<TranscriptionHistory> m_history;
     // Bumped to cancel the running ceiling timer.
     quint64 m_ceilingGeneration = 0;
-    bool m_ceilingActive = false;
+    // What the running ceiling timer will stop the recording at.
+    std::optional<RecordingCeiling::Allowance> m_armedCeiling;
     QMetaObject::Connection m_appActivationObserver;
     bool m_fileJobActive = false;
     std::optional<FilePrompt> m_pendingFilePrompt;
