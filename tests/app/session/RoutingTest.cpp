@@ -5,7 +5,10 @@
 #include "english/ModelInstallError.h"
 #include "store/SharedStore.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDateTime>
+#include <QProcess>
 #include <QTest>
 
 using Kind = AppState::AppStatus::Kind;
@@ -223,4 +226,42 @@ TEST_F(Routing, SpokenEnglishIsTranscribedOnThisComputer)
     EXPECT_EQ(session->lastDelivery(), AppState::Delivery::shownInWindow);
     EXPECT_TRUE(backend.requests(Call::transcribe).empty());
     EXPECT_TRUE(backend.requests(Call::correct).empty());
+}
+
+TEST_F(Routing, WakingFromSleepRefreshesTheModel)
+{
+    // A private bus stands in for the system bus, with a stand-in for logind on it.
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"),
+        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+    ASSERT_TRUE(daemon.waitForReadyRead(10000)) << daemon.errorString().toStdString();
+    const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.toUtf8());
+    {
+        QDBusConnection logind = QDBusConnection::connectToBus(address, QStringLiteral("fake-logind"));
+        ASSERT_TRUE(logind.isConnected());
+        ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
+        SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::languageMode), QStringLiteral("en"));
+        observeWake = true;
+        makeSession();
+        const auto prepareForSleep = [&](bool sleeping) {
+            QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"));
+            signal << sleeping;
+            ASSERT_TRUE(logind.send(signal));
+        };
+
+        prepareForSleep(true);
+        QTest::qWait(300);
+        EXPECT_EQ(session->localEnglishState(), EnglishState::unknown());
+        EXPECT_EQ(script->probes, 0);
+
+        prepareForSleep(false);
+        EXPECT_TRUE(waitFor([&] { return session->localEnglishState() == EnglishState::ready(); }, 10000));
+        EXPECT_EQ(script->probes, 1);
+        session.reset();
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-logind"));
+    daemon.kill();
+    daemon.waitForFinished();
 }

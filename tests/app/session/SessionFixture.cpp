@@ -49,7 +49,7 @@ void SessionTest::makeSession(bool realEnglish, const QString& englishModelFolde
         ++relaunches;
         return true;
     };
-    c.observeWake = false;
+    c.observeWake = observeWake;
     session = std::make_unique<AppState>(std::move(c));
 }
 

@@ -133,6 +133,7 @@ protected:
     std::shared_ptr<ScriptedRecognizer::Script> script = std::make_shared<ScriptedRecognizer::Script>();
     std::unique_ptr<LocalEnglishTranscriber> english;
     int relaunches = 0;
+    bool observeWake = false;
     std::unique_ptr<AppState> session;
 };
 
