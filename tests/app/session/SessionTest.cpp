@@ -99,6 +99,10 @@ INSTANTIATE_TEST_SUITE_P(Session, DictationEnd,
             1.5, true, true, Kind::error,
             QStringLiteral("You've used today's 7 minutes. Your minutes reset at midnight."), AppState::Delivery::none,
             0, QStringLiteral("error")},
+        EndCase {"connectionLostTwice",
+            [](FakeBackend& b, FakePlatform&) { b.setReply(Call::transcribe, Reply::dropped()); }, 1.5, true, true,
+            Kind::error, QStringLiteral("The connection is too slow right now. Please try again in a moment."),
+            AppState::Delivery::none, 0, QStringLiteral("error")},
         EndCase {"serverFailure",
             [](FakeBackend& b, FakePlatform&) {
                 b.setReply(Call::transcribe, Reply::json(500, {{QStringLiteral("error"), QStringLiteral("boom")}}));
