@@ -5,6 +5,8 @@
 #include "RunTask.h"
 #include "TestHome.h"
 #include "audio/Recorder.h"
+#include "english/EnglishRecognizer.h"
+#include "english/LocalEnglishTranscriber.h"
 #include "history/TranscriptionHistory.h"
 #include "platform/FakePlatform.h"
 #include "store/InterfaceLanguage.h"
@@ -19,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -35,6 +39,28 @@ public:
     void setOnInterrupted(std::function<void()>) override { }
     void setOnChunk(std::function<void(std::span<const float>)>) override { }
     void setOnLevel(std::function<void(float)>) override { }
+};
+
+// An English engine that hears three confident words in any utterance and counts the utterances
+// (not the half second of silence of the readiness probe).
+class ConfidentRecognizer : public EnglishRecognizer {
+public:
+    explicit ConfidentRecognizer(std::shared_ptr<std::atomic<int>> utterances)
+        : m_utterances(std::move(utterances))
+    {
+    }
+    Result<std::vector<RecognizedWord>, LocalError> recognize(const EnglishModel&, std::span<const qint16> pcm) override
+    {
+        const bool probe = pcm.size() == 8000 && std::all_of(pcm.begin(), pcm.end(), [](qint16 s) { return s == 0; });
+        if (probe)
+            return std::vector<RecognizedWord> {};
+        ++*m_utterances;
+        return std::vector<RecognizedWord> {
+            {QStringLiteral("please"), 0.95}, {QStringLiteral("call"), 0.95}, {QStringLiteral("me"), 0.95}};
+    }
+
+private:
+    std::shared_ptr<std::atomic<int>> m_utterances;
 };
 
 // A tone of the given length, made by sox.
@@ -83,6 +109,7 @@ protected:
         collaborators.recorder = std::make_unique<SilentRecorder>();
         collaborators.history
             = std::make_unique<TranscriptionHistory>(TestHome::path() + QStringLiteral("/history.json"));
+        collaborators.englishTranscriber = &english;
         collaborators.relaunch = [] { return false; };
         collaborators.observeWake = false;
         state = std::make_unique<AppState>(std::move(collaborators));
@@ -105,6 +132,8 @@ protected:
 
     FakeBackend backend;
     FakePlatform fake;
+    std::shared_ptr<std::atomic<int>> englishUtterances = std::make_shared<std::atomic<int>>(0);
+    LocalEnglishTranscriber english {std::make_unique<ConfidentRecognizer>(englishUtterances)};
     std::unique_ptr<AppState> state;
     QString dir;
     int popoverOpened = 0;
@@ -277,4 +306,31 @@ TEST_F(FileJobSession, PromiseFailureShowsTheNamesUnlessBusy)
     state->filePromiseFailed({QStringLiteral("c.wav")});
     EXPECT_EQ(state->status(), AppState::AppStatus::transcribing());
     EXPECT_EQ(fake.beep->count, 1);
+}
+
+TEST_F(FileJobSession, OnlyShortFilesMayBeTranscribedInEnglishOnThisComputerFirst)
+{
+    state->setDictationLanguage(AppState::DictationLanguage::amharicEnglish);
+    state->setFastEnglishFirst(true);
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return state->localEnglishState() == AppState::LocalEnglishState::ready(); }, 30000));
+    const QString shortFile = makeTone(file(QStringLiteral("short.flac")), 90);
+    const QString longFile = makeTone(file(QStringLiteral("long.flac")), 121);
+
+    state->transcribeFiles({local(shortFile)}, AppState::FileDropSource::window);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(englishUtterances->load(), 1);
+    EXPECT_TRUE(backend.requests(FakeBackend::Call::transcribe).empty());
+    ASSERT_EQ(state->transcriptions().size(), 1);
+    EXPECT_EQ(state->transcriptions().first().lane, TranscriptionEntry::Lane::localEnglish);
+    EXPECT_EQ(state->lastDelivery(), AppState::Delivery::copiedFromFile);
+    EXPECT_EQ(fake.clipboard->text(), state->lastTranscript());
+
+    state->transcribeFiles({local(longFile)}, AppState::FileDropSource::window);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(englishUtterances->load(), 1);
+    EXPECT_EQ(backend.requests(FakeBackend::Call::transcribe).size(), 3u);
+    ASSERT_EQ(state->transcriptions().size(), 2);
+    EXPECT_EQ(state->transcriptions().first().lane, TranscriptionEntry::Lane::cloud);
+    EXPECT_EQ(state->transcriptions().first().sourceFileName, QStringLiteral("long.flac"));
 }
