@@ -508,9 +508,11 @@ void AppState::startCeilingTimer(RecordingCeiling::Reason reason, double seconds
 
 void AppState::cancelCeilingTimer()
 {
-    // The sleeping timer sees a newer generation when it wakes and does nothing.
+    // The sleep ends at once; the timer then sees a newer generation and does nothing.
     ++m_ceilingGeneration;
     m_armedCeiling.reset();
+    if (m_ceilingTimer)
+        m_ceilingTimer->start(0);
 }
 
 QCoro::Task<> AppState::runCeilingTimer(RecordingCeiling::Reason reason, double seconds, quint64 generation)
@@ -521,6 +523,7 @@ QCoro::Task<> AppState::runCeilingTimer(RecordingCeiling::Reason reason, double 
     timer.setTimerType(Qt::PreciseTimer);
     timer.setSingleShot(true);
     timer.start(std::chrono::milliseconds(std::llround(seconds * 1000)));
+    m_ceilingTimer = &timer;
     co_await timer;
     if (!self || self->m_ceilingGeneration != generation || !self->m_isRecording)
         co_return;

@@ -324,6 +324,8 @@ private:
     std::unique_ptr<TranscriptionHistory> m_history;
     // Bumped to cancel the running ceiling timer.
     quint64 m_ceilingGeneration = 0;
+    // The running ceiling timer's sleep, woken early on cancellation.
+    QPointer<QTimer> m_ceilingTimer;
     // What the running ceiling timer will stop the recording at.
     std::optional<RecordingCeiling::Allowance> m_armedCeiling;
     QMetaObject::Connection m_appActivationObserver;
