@@ -249,3 +249,39 @@ TEST_F(TranscribeCommand, EnglishRunsOnThisComputerWithoutChangingTheSetting)
     EXPECT_EQ(
         SharedStore::store().stringValue(QString::fromLatin1(SharedStore::Key::languageMode)), QStringLiteral("am"));
 }
+
+// On a terminal the question is asked, and the answer decides.
+TEST_F(TranscribeCommand, AsksOnATerminal)
+{
+    Backend backend;
+    ASSERT_TRUE(backend.started());
+    const QString wav = speak(folder, QStringLiteral("We need to buy bread and eggs from the store"));
+    const QString opus = toOpus(wav, QStringLiteral("shopping.opus"));
+    SharedStore::updateQuota(QStringLiteral("free"), 180, 2, std::nullopt, std::nullopt);
+
+    struct Case {
+        const char* answer;
+        int exitCode;
+        bool transcribed;
+    };
+    for (const Case c : {Case {"n", 1, false}, Case {"yes", 0, true}}) {
+        SCOPED_TRACE(c.answer);
+        // script(1) gives the program a pseudo-terminal as its standard input.
+        QProcess terminal;
+        terminal.setProcessChannelMode(QProcess::MergedChannels);
+        terminal.start(QStringLiteral("script"),
+            {QStringLiteral("-qec"),
+                QStringLiteral("'%1' transcribe '%2'").arg(TestHome::binaryPath(QStringLiteral("bin/meravox")), opus),
+                QStringLiteral("/dev/null")});
+        QString seen;
+        while (!seen.contains(QStringLiteral("[y/N]")) && terminal.waitForReadyRead(30000))
+            seen += QString::fromUtf8(terminal.readAll());
+        ASSERT_TRUE(seen.contains(QStringLiteral("covers only the first 0:01 of 0:0"))) << seen.toStdString();
+        terminal.write(QByteArray(c.answer) + "\n");
+        ASSERT_TRUE(terminal.waitForFinished(60000));
+        seen += QString::fromUtf8(terminal.readAll());
+        EXPECT_EQ(terminal.exitCode(), c.exitCode) << seen.toStdString();
+        EXPECT_EQ(seen.contains(QStringLiteral("samples:16000")), c.transcribed) << seen.toStdString();
+    }
+    EXPECT_EQ(backend.count(QStringLiteral("transcribe")), 1);
+}
