@@ -144,6 +144,7 @@ QCoro::Task<std::optional<QString>> AppState::runFileJob(QUrl url, FileDropSourc
     case FileJobs::QuotaDecision::Kind::ask: {
         qCInfo(lcMeravoxDrop).noquote() << QStringLiteral("runFileJob quota=askPartial allowed=%1 of %2")
                                                .arg(oneDecimal(decision.seconds), oneDecimal(fileSeconds));
+        promptContinuation.arm();
         setPendingFilePrompt(FilePrompt {name, fileSeconds, decision.seconds});
         if (m_openPopoverAction)
             m_openPopoverAction();

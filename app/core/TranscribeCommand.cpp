@@ -148,7 +148,7 @@ private:
                   .arg(FileJobs::minutesSeconds(prompt->allowedSeconds), FileJobs::minutesSeconds(prompt->fileSeconds));
         if (m_allowPartial) {
             printError(prompt->fileName, part + QStringLiteral("; transcribing that part."));
-            answerLater(true);
+            m_state.answerFilePrompt(true);
         } else if (::isatty(STDIN_FILENO)) {
             std::fprintf(stderr, "meravox: %s: %s. Transcribe that part? [y/N] ", qPrintable(prompt->fileName),
                 qPrintable(part));
@@ -156,15 +156,8 @@ private:
             ask();
         } else {
             printError(prompt->fileName, part + QStringLiteral("; run again with --allow-partial to transcribe it."));
-            answerLater(false);
+            m_state.answerFilePrompt(false);
         }
-    }
-
-    // The prompt is published just before the job suspends on it: an answer given at once would
-    // find nobody waiting.
-    void answerLater(bool accept)
-    {
-        QTimer::singleShot(0, this, [this, accept] { m_state.answerFilePrompt(accept); });
     }
 
     // The terminal is read on a worker so the event loop keeps serving the network.

@@ -106,3 +106,27 @@ TEST(FilePromptWaiter, DestroyedWaiterNeverResumesItsJob)
     EXPECT_EQ(resumptions, 0);
     EXPECT_FALSE(result.has_value());
 }
+
+TEST(FilePromptWaiter, AnAnswerBetweenShowingThePromptAndSuspendingIsKept)
+{
+    FilePromptWaiter waiter;
+    waiter.arm();
+    EXPECT_TRUE(waiter.answer(true));
+    EXPECT_FALSE(waiter.answer(false));
+    int resumptions = 0;
+    std::optional<bool> result;
+    auto task = job(waiter, resumptions, result);
+    // Nothing to wait for: the job went on at once with the kept answer.
+    EXPECT_EQ(resumptions, 1);
+    EXPECT_EQ(result, true);
+    EXPECT_FALSE(waiter.isWaiting());
+    runTask(std::move(task));
+
+    // The kept answer was used up: the next job waits for its own.
+    auto next = job(waiter, resumptions, result);
+    EXPECT_TRUE(waiter.isWaiting());
+    EXPECT_TRUE(waiter.answer(false));
+    runTask(std::move(next));
+    EXPECT_EQ(resumptions, 2);
+    EXPECT_EQ(result, false);
+}
