@@ -206,6 +206,24 @@ TEST_F(SessionTest, StartRefusals)
     };
     const std::vector<Case> cases {
         {"freeTierWithoutBalance", [](FakeRecorder&) { storeQuota(QStringLiteral("free"), 0); }, freeLimitText},
+        {"otherTierUsesTheClientsLimitText",
+            [](FakeRecorder&) {
+                storeQuota(QStringLiteral("pro"), 0);
+                SharedStore::store().setInt(QString::fromLatin1(SharedStore::Key::quotaLimitSeconds), 600);
+            },
+            QStringLiteral("Daily free limit of 10 minutes reached. Try again tomorrow.")},
+        {"tierComparedExactly",
+            [](FakeRecorder&) {
+                storeQuota(QStringLiteral("Free"), 1);
+                SharedStore::store().remove(QString::fromLatin1(SharedStore::Key::quotaLimitSeconds));
+            },
+            QStringLiteral("Daily free limit reached. Try again tomorrow.")},
+        {"freeTierInAmharic",
+            [](FakeRecorder&) {
+                setEnglishInterface(false);
+                storeQuota(QStringLiteral("free"), 0);
+            },
+            QStringLiteral("የዛሬው ነፃ ደቂቃዎች አልቀዋል። በቅንብሮች ውስጥ መለያ ይፍጠሩ — በቀን 7 ደቂቃ።")},
         {"recorderFails",
             [](FakeRecorder& r) {
                 storeQuota(std::nullopt, std::nullopt);
@@ -215,6 +233,7 @@ TEST_F(SessionTest, StartRefusals)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        setEnglishInterface(true);
         makeSession();
         session->setDictationLanguage(AppState::DictationLanguage::amharic);
         c.arrange(*recorder);
