@@ -334,3 +334,32 @@ TEST_F(FileJobSession, OnlyShortFilesMayBeTranscribedInEnglishOnThisComputerFirs
     EXPECT_EQ(state->transcriptions().first().lane, TranscriptionEntry::Lane::cloud);
     EXPECT_EQ(state->transcriptions().first().sourceFileName, QStringLiteral("long.flac"));
 }
+
+TEST_F(FileJobSession, FileThatVanishesDuringItsJobEndsInTheDecoderText)
+{
+    const QString audio = makeTone(file(QStringLiteral("fleeting.flac")), 2);
+    // Gone after its length was read, while the allowance is being checked.
+    FakeBackend::Reply probe = FakeBackend::Reply::json(200, {});
+    probe.onReceived = [audio] { QFile::remove(audio); };
+    backend.setReply(FakeBackend::Call::quotaProbe, probe);
+
+    state->transcribeFiles({local(audio)}, AppState::FileDropSource::window);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(state->status(),
+        AppState::AppStatus::error(QStringLiteral("Can't read “fleeting.flac” — check that it is an audio file.")));
+    EXPECT_TRUE(backend.requests(FakeBackend::Call::transcribe).empty());
+    EXPECT_TRUE(state->transcriptions().isEmpty());
+}
+
+TEST_F(FileJobSession, YesterdaysExhaustedBalanceDoesNotRefuseToday)
+{
+    SharedStore::updateQuota(
+        QStringLiteral("free"), 180, 0, std::nullopt, std::nullopt, QDateTime::currentDateTime().addDays(-1));
+    const QString audio = makeTone(file(QStringLiteral("today.flac")), 2);
+
+    state->transcribeFiles({local(audio)}, AppState::FileDropSource::window);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(state->status(), AppState::AppStatus::idle());
+    EXPECT_FALSE(state->pendingFilePrompt().has_value());
+    EXPECT_EQ(backend.requests(FakeBackend::Call::transcribe).size(), 1u);
+}
