@@ -265,3 +265,53 @@ TEST_F(Routing, WakingFromSleepRefreshesTheModel)
     daemon.kill();
     daemon.waitForFinished();
 }
+
+TEST_F(Routing, EnglishOnlyRecoversWhenTheRetryWorks)
+{
+    {
+        std::lock_guard guard(script->lock);
+        script->words = words(2, 0.4);
+        script->failNextUtterances = 1;
+    }
+    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::languageMode), QStringLiteral("en"));
+    makeSession();
+
+    dictate(toneSamples(1));
+
+    EXPECT_EQ(session->status().kind, Kind::idle) << session->status().message.toStdString();
+    EXPECT_EQ(session->lastTranscript(), QStringLiteral("please send"));
+    EXPECT_EQ(script->utterances, 2);
+    ASSERT_EQ(session->transcriptions().size(), 1);
+    EXPECT_EQ(session->transcriptions().first().lane, TranscriptionEntry::Lane::localEnglish);
+}
+
+TEST_F(Routing, NoCloudBalanceStillDictatesWhenEnglishFirstCanAnswer)
+{
+    storeQuota(QStringLiteral("free"), 0);
+    {
+        std::lock_guard guard(script->lock);
+        script->words = words(4, 0.9);
+    }
+    makeReadySession(AppState::DictationLanguage::amharicEnglish);
+
+    dictate(toneSamples(1));
+
+    EXPECT_EQ(session->status().kind, Kind::idle);
+    EXPECT_EQ(session->lastTranscript(), QStringLiteral("please send the report"));
+    EXPECT_TRUE(backend.requests(Call::transcribe).empty());
+
+    // A refused attempt goes to the cloud, which has nothing left to give.
+    {
+        std::lock_guard guard(script->lock);
+        script->words = words(4, 0.5);
+    }
+    backend.setReply(Call::transcribe,
+        Reply::json(429,
+            {{QStringLiteral("error"), QStringLiteral("limit reached")},
+                {QStringLiteral("tier"), QStringLiteral("free")}, {QStringLiteral("limit_seconds"), 300},
+                {QStringLiteral("remaining_seconds"), 0}}));
+    dictate(toneSamples(1.3));
+    EXPECT_EQ(session->status(),
+        AppState::AppStatus::error(
+            QStringLiteral("You've used today's free minutes. Create an account in Settings for 7 minutes a day.")));
+}

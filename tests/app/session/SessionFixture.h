@@ -69,6 +69,8 @@ public:
         std::mutex lock;
         bool probeFails = false;
         bool utteranceFails = false;
+        // Fails only this many utterances, then answers.
+        int failNextUtterances = 0;
         std::vector<RecognizedWord> words;
         std::atomic<int> probes {0};
         std::atomic<int> utterances {0};
@@ -77,6 +79,7 @@ public:
         {
             std::lock_guard guard(lock);
             probeFails = utteranceFails = false;
+            failNextUtterances = 0;
             words.clear();
         }
     };
@@ -97,6 +100,10 @@ public:
             return std::vector<RecognizedWord> {};
         }
         ++m_script->utterances;
+        if (m_script->failNextUtterances > 0) {
+            --m_script->failNextUtterances;
+            return LocalError {LocalError::Kind::recognitionFailed};
+        }
         if (m_script->utteranceFails)
             return LocalError {LocalError::Kind::recognitionFailed};
         return m_script->words;
