@@ -87,8 +87,10 @@ public:
     // Every request line the backend printed so far.
     QStringList requests()
     {
-        m_process.waitForReadyRead(200);
-        m_log += QString::fromUtf8(m_process.readAllStandardOutput());
+        // Each line is written before its reply, so everything is in the pipe by now.
+        do
+            m_log += QString::fromUtf8(m_process.readAllStandardOutput());
+        while (m_process.waitForReadyRead(100));
         QStringList lines = m_log.split(u'\n', Qt::SkipEmptyParts);
         lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("fake-backend:")); });
         return lines;
