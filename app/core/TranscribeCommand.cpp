@@ -17,10 +17,13 @@
 #include <QCoroFuture>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -195,6 +198,31 @@ private:
     bool m_finishing = false;
 };
 
+int interruptPipe[2] = {-1, -1};
+
+void onInterrupt(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(interruptPipe[1], &byte, 1);
+}
+
+// Ctrl+C or a termination request ends the event loop, so the user's language setting is still
+// put back; a second one ends the process at once.
+void quitOnInterrupt(QCoreApplication& app)
+{
+    if (::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(interruptPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [notifier] {
+        notifier->setEnabled(false);
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        QCoreApplication::exit(130);
+    });
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+}
+
 } // namespace
 
 namespace TranscribeCommand {
@@ -224,6 +252,7 @@ int run(int argc, char* argv[], const CommandLine& command)
         collaborators.observeWake = false;
         AppState state(std::move(collaborators));
         Run run(state, command.allowPartial);
+        quitOnInterrupt(app);
         QTimer::singleShot(0, &run, [&run, &command] { run.start(command.files); });
         status = app.exec();
     }

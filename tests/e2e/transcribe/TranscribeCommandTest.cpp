@@ -11,8 +11,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -62,10 +65,10 @@ QString toM4a(const QString& wav, const QString& name)
 // The standalone fake backend on a free port, named in the settings the program reads.
 class Backend {
 public:
-    Backend()
+    explicit Backend(int delayMs = 0)
     {
-        m_process.start(
-            TestHome::binaryPath(QStringLiteral("bin/fake-backend")), {QStringLiteral("--port"), QStringLiteral("0")});
+        m_process.start(TestHome::binaryPath(QStringLiteral("bin/fake-backend")),
+            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--delay-ms"), QString::number(delayMs)});
         while (m_process.waitForReadyRead(10000)) {
             m_log += QString::fromUtf8(m_process.readAllStandardOutput());
             const auto match = QRegularExpression(QStringLiteral("listening on (\\S+)")).match(m_log);
@@ -286,4 +289,32 @@ TEST_F(TranscribeCommand, AsksOnATerminal)
         EXPECT_EQ(seen.contains(QStringLiteral("samples:16000")), c.transcribed) << seen.toStdString();
     }
     EXPECT_EQ(backend.count(QStringLiteral("transcribe")), 1);
+}
+
+TEST_F(TranscribeCommand, InterruptedRunPutsTheLanguageSettingBack)
+{
+    // Replies held long enough to interrupt the run while it waits for the backend.
+    Backend backend(20000);
+    ASSERT_TRUE(backend.started());
+    const QString wav = speak(folder, QStringLiteral("Please call me tomorrow morning at the office"));
+    const QString opus = toOpus(wav, QStringLiteral("slow.opus"));
+
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(TestHome::binaryPath(QStringLiteral("bin/meravox")),
+        {QStringLiteral("transcribe"), QStringLiteral("--language"), QStringLiteral("am-en"), opus});
+    ASSERT_TRUE(process.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.count(QStringLiteral("quota-probe")) > 0; }, 30000));
+    SharedStore::resetForTesting();
+    EXPECT_EQ(
+        SharedStore::store().stringValue(QString::fromLatin1(SharedStore::Key::languageMode)), QStringLiteral("am-en"));
+
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+    SharedStore::resetForTesting();
+    EXPECT_EQ(
+        SharedStore::store().stringValue(QString::fromLatin1(SharedStore::Key::languageMode)), QStringLiteral("am"));
 }
