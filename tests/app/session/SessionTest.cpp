@@ -414,3 +414,44 @@ TEST_F(SessionTest, InterruptedRecordingIsTranscribed)
     EXPECT_EQ(session->lastTranscript(), QStringLiteral("cut short"));
     ASSERT_TRUE(waitFor([&] { return session->lastDelivery() == AppState::Delivery::pasted; }));
 }
+
+TEST_F(SessionTest, PerformanceReportCarriesTheMeasuredSteps)
+{
+    struct Case {
+        const char* name;
+        bool correction;
+        bool insert;
+    };
+    const std::vector<Case> cases {
+        {"correctedAndPasted", true, true},
+        {"uncorrectedInWindow", false, false},
+    };
+    Reply slow = Reply::text(QStringLiteral("timed words"));
+    slow.delay = std::chrono::milliseconds(300);
+    backend.setReply(Call::transcribe, slow);
+    double seconds = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seconds += 0.5;
+        const size_t before = backend.requests(Call::performanceEvent).size();
+        makeSession();
+        session->setDictationLanguage(AppState::DictationLanguage::amharic);
+        session->setUseCorrection(c.correction);
+
+        dictate(toneSamples(seconds), c.insert);
+
+        ASSERT_TRUE(waitFor([&] { return backend.requests(Call::performanceEvent).size() > before; }));
+        const QJsonObject report = *backend.requests(Call::performanceEvent).back().json;
+        const auto ms = [&](const char* key) { return report.value(QLatin1String(key)); };
+        EXPECT_DOUBLE_EQ(report.value(QStringLiteral("audio_seconds")).toDouble(), seconds)
+            << QJsonDocument(report).toJson().toStdString();
+        ASSERT_TRUE(ms("transcribe_ms").isDouble());
+        EXPECT_GE(ms("transcribe_ms").toInteger(), 300);
+        EXPECT_GE(ms("total_ms").toInteger(), ms("transcribe_ms").toInteger());
+        EXPECT_EQ(ms("correct_ms").isDouble(), c.correction);
+        ASSERT_TRUE(ms("delivery_ms").isDouble());
+        // A paste includes the wait for the target to read the clipboard.
+        if (c.insert)
+            EXPECT_GE(ms("delivery_ms").toInteger(), 300);
+    }
+}
