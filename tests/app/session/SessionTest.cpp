@@ -451,7 +451,8 @@ TEST_F(SessionTest, PerformanceReportCarriesTheMeasuredSteps)
         EXPECT_EQ(ms("correct_ms").isDouble(), c.correction);
         ASSERT_TRUE(ms("delivery_ms").isDouble());
         // A paste includes the wait for the target to read the clipboard.
-        if (c.insert)
+        if (c.insert) {
             EXPECT_GE(ms("delivery_ms").toInteger(), 300);
+        }
     }
 }
