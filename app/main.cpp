@@ -1,4 +1,5 @@
 #include "core/CommandLine.h"
+#include "core/TranscribeCommand.h"
 #include "log/Log.h"
 #include "platform/PlatformLoader.h"
 #include "platform/SingleInstance.h"
@@ -53,6 +54,9 @@ int main(int argc, char* argv[])
     case CommandLine::Action::invalid:
         std::fprintf(stderr, "meravox: %s\n%s", qPrintable(command.errorText), qPrintable(command.helpText));
         return 2;
+    case CommandLine::Action::transcribe:
+        // Needs no desktop and no running instance: it works beside the tray application.
+        return TranscribeCommand::run(argc, argv, command);
     case CommandLine::Action::run:
         break;
     }

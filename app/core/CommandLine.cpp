@@ -3,8 +3,71 @@
 #include <QCommandLineParser>
 #include <QRegularExpression>
 
+namespace {
+
+const QString transcribeCommand = QStringLiteral("transcribe");
+
+// `meravox transcribe FILE… [--language am|am-en|en] [--allow-partial]`: file jobs without a window.
+CommandLine parseTranscribe(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Transcribes audio files and prints each transcript. The transcripts go to the history as in "
+                       "the app."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption languageOption(QStringLiteral("language"),
+        QStringLiteral("am (Amharic only), am-en (Amharic + English) or en (English only, on this computer). "
+                       "Default: the language set in Meravox."),
+        QStringLiteral("mode"));
+    const QCommandLineOption partialOption(QStringLiteral("allow-partial"),
+        QStringLiteral("When today's allowance covers only the start of a file, transcribe that start without "
+                       "asking."));
+    parser.addOption(languageOption);
+    parser.addOption(partialOption);
+    parser.addPositionalArgument(
+        QStringLiteral("files"), QStringLiteral("Audio or video files."), QStringLiteral("FILE…"));
+
+    CommandLine result;
+    result.helpText = parser.helpText();
+    result.helpText.replace(QRegularExpression(QStringLiteral("^Usage: \\S+( \\[options\\])?")),
+        QStringLiteral("Usage: meravox transcribe [options]"));
+    QStringList withoutCommand = arguments;
+    withoutCommand.removeAt(1);
+    if (!parser.parse(withoutCommand)) {
+        result.action = CommandLine::Action::invalid;
+        result.errorText = parser.errorText();
+        return result;
+    }
+    if (parser.isSet(helpOption)) {
+        result.action = CommandLine::Action::help;
+        return result;
+    }
+    result.files = parser.positionalArguments();
+    result.allowPartial = parser.isSet(partialOption);
+    if (parser.isSet(languageOption)) {
+        result.language = parser.value(languageOption);
+        if (result.language != QLatin1String("am") && result.language != QLatin1String("am-en")
+            && result.language != QLatin1String("en")) {
+            result.action = CommandLine::Action::invalid;
+            result.errorText = QStringLiteral("Unknown language \"%1\": use am, am-en or en.").arg(result.language);
+            return result;
+        }
+    }
+    if (result.files.isEmpty()) {
+        result.action = CommandLine::Action::invalid;
+        result.errorText = QStringLiteral("Name at least one audio file to transcribe.");
+        return result;
+    }
+    result.action = CommandLine::Action::transcribe;
+    return result;
+}
+
+} // namespace
+
 CommandLine CommandLine::parse(const QStringList& arguments)
 {
+    if (arguments.size() > 1 && arguments.at(1) == transcribeCommand)
+        return parseTranscribe(arguments);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Meravox — dictation for Amharic and English. Press the shortcut, speak, press it again: "
@@ -18,6 +81,9 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     parser.addOption(quitOption);
     parser.addPositionalArgument(QStringLiteral("url"),
         QStringLiteral("A meravox:// link to hand to Meravox (sign-in)."), QStringLiteral("[url]"));
+    parser.addPositionalArgument(transcribeCommand,
+        QStringLiteral("\"meravox transcribe FILE…\" prints the transcripts of audio files (see its --help)."),
+        QStringLiteral("| transcribe FILE…"));
 
     CommandLine result;
     // Qt names the executable by its path (or not at all before the application object exists).

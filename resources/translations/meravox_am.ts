@@ -125,6 +125,21 @@
     </message>
 </context>
 <context>
+    <name>FileJobs</name>
+    <message>
+        <source>First %1 of %2</source>
+        <translation>የመጀመሪያው %1 ከ%2</translation>
+    </message>
+    <message>
+        <source>That isn&apos;t an audio file.</source>
+        <translation>ይህ የድምጽ ፋይል አይደለም።</translation>
+    </message>
+    <message>
+        <source>“%1” never arrived from the app it was dragged from.</source>
+        <translation>«%1» ከላኪው መተግበሪያ አልደረሰም።</translation>
+    </message>
+</context>
+<context>
     <name>ModelInstallError</name>
     <message>
         <source>The English model isn't installed. Install the package pocketsphinx-en-us.</source>
@@ -251,6 +266,61 @@
     <message>
         <source>“%1” is empty.</source>
         <translation>«%1» ባዶ ነው።</translation>
+    </message>
+</context>
+<context>
+    <name>AppState</name>
+    <message>
+        <source>You've used today's free minutes. Create an account in Settings for 7 minutes a day.</source>
+        <translation>የዛሬው ነፃ ደቂቃዎች አልቀዋል። በቅንብሮች ውስጥ መለያ ይፍጠሩ — በቀን 7 ደቂቃ።</translation>
+    </message>
+    <message>
+        <source>You've used today's 7 minutes. Your minutes reset at midnight.</source>
+        <translation>የዛሬው 7 ደቂቃ አልቋል። እኩለ ሌሊት ላይ ይታደሳል።</translation>
+    </message>
+    <message>
+        <source>Daily limit reached.</source>
+        <translation>የዛሬው ገደብ ደርሷል።</translation>
+    </message>
+    <message>
+        <source>The connection is too slow right now. Please try again in a moment.</source>
+        <translation>ግንኙነቱ አሁን በጣም ቀርፋፋ ነው። እባክዎ ትንሽ ቆይተው እንደገና ይሞክሩ።</translation>
+    </message>
+    <message>
+        <source>Amharic only</source>
+        <translation>አማርኛ ብቻ</translation>
+    </message>
+    <message>
+        <source>Amharic + English</source>
+        <translation>አማርኛ + English</translation>
+    </message>
+    <message>
+        <source>English only</source>
+        <translation>English ብቻ</translation>
+    </message>
+    <message>
+        <source>No audio captured. Try again.</source>
+        <translation>ምንም ድምጽ አልተቀዳም። እንደገና ይሞክሩ።</translation>
+    </message>
+    <message>
+        <source>Couldn't hear any speech.</source>
+        <translation>ንግግር አልተሰማም።</translation>
+    </message>
+    <message>
+        <source>The system speech service got stuck. Meravox is restarting itself to fix it…</source>
+        <translation>የስርዓቱ የንግግር አገልግሎት ተጣብቋል። Meravox ራሱን እንደገና በማስጀመር ላይ ነው…</translation>
+    </message>
+    <message>
+        <source>The model installed but didn't become ready. Quit and reopen Meravox.</source>
+        <translation>ሞዴሉ ተጭኗል ግን ዝግጁ አልሆነም። Meravoxን ዘግተው እንደገና ይክፈቱ።</translation>
+    </message>
+    <message>
+        <source>The on-device English model isn't ready (%1). Retry it in Settings, or switch to &quot;Amharic + English&quot;.</source>
+        <translation>የእንግሊዝኛ ሞዴል በዚህ ኮምፒውተር ላይ ዝግጁ አይደለም (%1)። በቅንብሮች ውስጥ እንደገና ይሞክሩ፣ ወይም ወደ «አማርኛ + English» ይቀይሩ።</translation>
+    </message>
+    <message>
+        <source>&quot;English only&quot; runs entirely on this computer, and the model isn't ready yet. Download it in Settings, or switch to &quot;Amharic + English&quot;.</source>
+        <translation>«English ብቻ» ሙሉ በሙሉ በዚህ ኮምፒውተር ላይ ይሠራል፣ ሞዴሉ ግን ገና ዝግጁ አይደለም። በቅንብሮች ውስጥ ያውርዱት፣ ወይም ወደ «አማርኛ + English» ይቀይሩ።</translation>
     </message>
 </context>
 </TS>

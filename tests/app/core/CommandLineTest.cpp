@@ -58,3 +58,45 @@ TEST(CommandLine, RequestsForTheRunningInstance)
     EXPECT_EQ(CommandLine::parse({"meravox", "meravox://auth-callback?code=1"}).request.url,
         QUrl(QStringLiteral("meravox://auth-callback?code=1")));
 }
+
+TEST(CommandLine, TranscribeTakesFilesALanguageAndThePartialSwitch)
+{
+    struct Case {
+        QStringList args;
+        CommandLine::Action action;
+        QStringList files;
+        QString language;
+        bool allowPartial;
+    };
+    const Case cases[] = {
+        {{"transcribe", "a.ogg"}, CommandLine::Action::transcribe, {"a.ogg"}, {}, false},
+        {{"transcribe", "a.ogg", "b.m4a", "--language", "en"}, CommandLine::Action::transcribe, {"a.ogg", "b.m4a"},
+            "en", false},
+        {{"transcribe", "--allow-partial", "--language=am-en", "x.mp3"}, CommandLine::Action::transcribe, {"x.mp3"},
+            "am-en", true},
+        // A file named like a switch of the tray application is still a file.
+        {{"transcribe", "--", "--toggle"}, CommandLine::Action::transcribe, {"--toggle"}, {}, false},
+        {{"transcribe", "--help"}, CommandLine::Action::help, {}, {}, false},
+        {{"transcribe"}, CommandLine::Action::invalid, {}, {}, false},
+        {{"transcribe", "--language", "fr", "a.ogg"}, CommandLine::Action::invalid, {}, {}, false},
+        {{"transcribe", "--toggle", "a.ogg"}, CommandLine::Action::invalid, {}, {}, false},
+        // Only as the first argument is it the command.
+        {{"a.ogg", "transcribe"}, CommandLine::Action::invalid, {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        const CommandLine parsed = CommandLine::parse(QStringList {"meravox"} + c.args);
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        EXPECT_EQ(parsed.action, c.action);
+        if (c.action == CommandLine::Action::transcribe) {
+            EXPECT_EQ(parsed.files, c.files);
+            EXPECT_EQ(parsed.language, c.language);
+            EXPECT_EQ(parsed.allowPartial, c.allowPartial);
+        }
+        if (c.action == CommandLine::Action::invalid) {
+            EXPECT_FALSE(parsed.errorText.isEmpty());
+        }
+    }
+    const QString help = CommandLine::parse({"meravox", "transcribe", "--help"}).helpText;
+    EXPECT_TRUE(help.startsWith(QStringLiteral("Usage: meravox transcribe"))) << help.toStdString();
+    EXPECT_TRUE(help.contains(QStringLiteral("--allow-partial")));
+}

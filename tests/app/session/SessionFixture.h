@@ -1,0 +1,148 @@
+#pragma once
+
+#include "FakeBackend.h"
+#include "RunTask.h"
+#include "audio/Recorder.h"
+#include "core/AppState.h"
+#include "english/EnglishRecognizer.h"
+#include "english/LocalEnglishTranscriber.h"
+#include "platform/FakePlatform.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <vector>
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const AppState::LocalEnglishState& state, std::ostream* out)
+{
+    *out << "state " << int(state.kind) << " \"" << state.reason.toStdString() << '"';
+}
+
+// A microphone that hands over whatever samples the test gave it.
+class FakeRecorder : public Recorder {
+public:
+    std::vector<float> samples;
+    std::optional<RecorderError> startError;
+    int startCount = 0;
+    int stopCount = 0;
+    bool capturing = false;
+
+    Result<void, RecorderError> start() override
+    {
+        ++startCount;
+        if (startError)
+            return *startError;
+        capturing = true;
+        return {};
+    }
+    std::vector<float> stop() override
+    {
+        ++stopCount;
+        capturing = false;
+        return samples;
+    }
+    bool isCapturing() const override { return capturing; }
+    std::optional<QDateTime> startedAt() const override { return std::nullopt; }
+    Spectrum spectrum() const override { return {}; }
+    double level() const override { return 0; }
+    void setOnInterrupted(std::function<void()> callback) override { onInterrupted = std::move(callback); }
+    void setOnChunk(std::function<void(std::span<const float>)>) override { }
+    void setOnLevel(std::function<void(float)>) override { }
+
+    std::function<void()> onInterrupted;
+};
+
+// An English engine whose answers the test scripts: the probe (half a second of silence) and
+// every other utterance.
+class ScriptedRecognizer : public EnglishRecognizer {
+public:
+    struct Script {
+        std::mutex lock;
+        bool probeFails = false;
+        bool utteranceFails = false;
+        // Fails only this many utterances, then answers.
+        int failNextUtterances = 0;
+        std::vector<RecognizedWord> words;
+        std::atomic<int> probes {0};
+        std::atomic<int> utterances {0};
+
+        void reset()
+        {
+            std::lock_guard guard(lock);
+            probeFails = utteranceFails = false;
+            failNextUtterances = 0;
+            words.clear();
+        }
+    };
+
+    explicit ScriptedRecognizer(std::shared_ptr<Script> script)
+        : m_script(std::move(script))
+    {
+    }
+
+    Result<std::vector<RecognizedWord>, LocalError> recognize(const EnglishModel&, std::span<const qint16> pcm) override
+    {
+        std::lock_guard guard(m_script->lock);
+        const bool probe = pcm.size() == 8000 && std::all_of(pcm.begin(), pcm.end(), [](qint16 s) { return s == 0; });
+        if (probe) {
+            ++m_script->probes;
+            if (m_script->probeFails)
+                return LocalError {LocalError::Kind::recognitionFailed};
+            return std::vector<RecognizedWord> {};
+        }
+        ++m_script->utterances;
+        if (m_script->failNextUtterances > 0) {
+            --m_script->failNextUtterances;
+            return LocalError {LocalError::Kind::recognitionFailed};
+        }
+        if (m_script->utteranceFails)
+            return LocalError {LocalError::Kind::recognitionFailed};
+        return m_script->words;
+    }
+
+private:
+    std::shared_ptr<Script> m_script;
+};
+
+// A session over the fake platform, a fake microphone, a scripted English engine (or the real
+// one) and the fake backend on loopback, with an English interface.
+class SessionTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Makes `session`; call again after changing the stored settings.
+    void makeSession(bool realEnglish = false, const QString& englishModelFolder = {});
+
+    // Records `samples` as one dictation and waits until it is transcribed.
+    void dictate(std::vector<float> samples, bool insert = true);
+    // Waits until the status leaves transcribing (or the limit passes).
+    bool waitUntilSettled(int timeoutMs = 20000);
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000);
+
+    static void storeQuota(std::optional<QString> tier, std::optional<qint64> remaining, qint64 credit = 0,
+        std::optional<QDateTime> at = std::nullopt);
+    static void setEnglishInterface(bool english);
+
+    FakeBackend backend;
+    FakePlatform fakes;
+    std::unique_ptr<Platform> platform;
+    FakeRecorder* recorder = nullptr;
+    std::shared_ptr<ScriptedRecognizer::Script> script = std::make_shared<ScriptedRecognizer::Script>();
+    std::unique_ptr<LocalEnglishTranscriber> english;
+    int relaunches = 0;
+    bool observeWake = false;
+    std::unique_ptr<AppState> session;
+};
+
+// A voiced tone, something the cloud can be sent.
+std::vector<float> toneSamples(double seconds);
