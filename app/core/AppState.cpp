@@ -3,6 +3,7 @@
 #include "ContributionUploader.h"
 #include "MonotonicClock.h"
 #include "audio/AudioRecorder.h"
+#include "auth/AuthService.h"
 #include "core/TranscriptDelivery.h"
 #include "english/LocalEnglishTranscriber.h"
 #include "history/TranscriptionHistory.h"
@@ -116,7 +117,12 @@ AppState::AppState(Collaborators collaborators, QObject* parent)
                 m_lastExternalApp = application;
         });
 
-    // 5 (the account subscription) plugs in through refreshQuotaAfterAccountChange().
+    // 5. The quota belongs to the account: the current one now, every other one as it arrives.
+    if (collaborators.accountService != nullptr) {
+        connect(collaborators.accountService, &AuthService::accountChanged, this,
+            &AppState::refreshQuotaAfterAccountChange);
+        refreshQuotaAfterAccountChange();
+    }
     // 6.
     installObservers();
     if (collaborators.observeWake)

@@ -26,6 +26,7 @@
 #include <optional>
 #include <vector>
 
+class AuthService;
 class LocalEnglishTranscriber;
 class Recorder;
 class TranscriptionHistory;
@@ -111,6 +112,8 @@ public:
         std::function<bool()> relaunch;
         // Whether to watch logind for the end of a suspend.
         bool observeWake = true;
+        // Not owned; outlives the session. Its account is followed for the quota. Nothing: not followed.
+        AuthService* accountService = nullptr;
     };
 
     static constexpr double healthCheckSeconds = 14'400;
