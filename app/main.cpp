@@ -1,7 +1,7 @@
+#include "core/AppDelegate.h"
 #include "core/CommandLine.h"
 #include "core/TranscribeCommand.h"
 #include "log/Log.h"
-#include "platform/PlatformLoader.h"
 #include "platform/SingleInstance.h"
 #include "store/InterfaceLanguage.h"
 
@@ -74,37 +74,7 @@ int main(int argc, char* argv[])
     InterfaceLanguage::instance().refresh();
     instance.listen();
 
-    const std::unique_ptr<Platform> platform = PlatformLoader::load();
-    qCInfo(lcMeravox) << "started" << MERAVOX_VERSION << "platform" << platform->name;
-
-    // Until the dictation session is wired in, requests are acknowledged in the log.
-    const auto handle = [&app](const InstanceRequest& request) {
-        switch (request.kind) {
-        case InstanceRequest::Kind::toggle:
-            qCInfo(lcMeravox) << "toggle requested";
-            break;
-        case InstanceRequest::Kind::show:
-            qCInfo(lcMeravox) << "show requested";
-            break;
-        case InstanceRequest::Kind::openUrl:
-            // The link carries sign-in secrets: never logged.
-            qCInfo(lcMeravox) << "link received";
-            break;
-        case InstanceRequest::Kind::quit:
-            app.quit();
-            break;
-        }
-    };
-    QObject::connect(&instance, &SingleInstance::requestReceived, &app, handle);
-    QObject::connect(platform->globalShortcut.get(), &GlobalShortcut::activated, &app, [handle] {
-        handle(InstanceRequest {InstanceRequest::Kind::toggle, {}});
-    });
-    if (auto registered = platform->globalShortcut->registerStoredShortcut(); !registered)
-        qCInfo(lcMeravox) << "global shortcut unavailable:" << registered.error().description();
-    else
-        qCInfo(lcMeravox) << "global shortcut"
-                          << platform->globalShortcut->shortcut().toString(QKeySequence::PortableText);
-    if (command.request.kind != InstanceRequest::Kind::show)
-        QTimer::singleShot(0, &app, [handle, request = command.request] { handle(request); });
+    AppDelegate delegate(instance);
+    QTimer::singleShot(0, &delegate, [&delegate, request = command.request] { delegate.launchFinished(request); });
     return app.exec();
 }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/InstanceRequest.h"
+
+#include <QObject>
+
+#include <memory>
+
+class AppState;
+class SingleInstance;
+struct Platform;
+
+// The running program: the desktop services, the one dictation session, and the ways the user
+// reaches it (the global shortcut and requests from later launches). Created once the
+// application object exists; main thread only.
+class AppDelegate : public QObject {
+    Q_OBJECT
+
+public:
+    explicit AppDelegate(SingleInstance& instance, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // Runs the launch sequence; `request` is what this launch itself was asked to do.
+    void launchFinished(const InstanceRequest& request);
+    void handle(const InstanceRequest& request);
+
+    AppState& appState() const { return *m_appState; }
+
+private:
+    void registerShortcut();
+
+    SingleInstance& m_instance;
+    // Declared before the session, which uses it, so it is destroyed after it.
+    std::unique_ptr<Platform> m_platform;
+    std::unique_ptr<AppState> m_appState;
+};
