@@ -1,0 +1,200 @@
+// A dictation as a user makes one: the real program running on a private X server with Openbox,
+// its microphone a private PulseAudio source playing an espeak-ng sentence, the shortcut pressed
+// twice with xdotool, and the words read back from another application's line edit.
+#include "PulseServer.h"
+#include "TestHome.h"
+#include "platform/X11TestDisplay.h"
+#include "store/SharedStore.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+static const bool displayStarted = X11TestDisplay::start();
+
+namespace {
+
+struct ToolResult {
+    int exitCode = -1;
+    QByteArray output;
+};
+
+ToolResult run(const QString& program, const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000))
+        return {};
+    if (!input.isNull()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
+    process.waitForFinished(30000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput()};
+}
+
+bool eventually(const std::function<bool()>& condition, int timeoutMs)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+QByteArray readClipboard()
+{
+    const ToolResult result = run(QStringLiteral("xclip"),
+        {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), QStringLiteral("UTF8_STRING"),
+            QStringLiteral("-o")});
+    return result.exitCode == 0 ? result.output : QByteArray();
+}
+
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList words(const QString& text)
+{
+    return text.toLower().split(QRegularExpression(QStringLiteral("[^a-z']+")), Qt::SkipEmptyParts);
+}
+
+class DictationEndToEnd : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!X11TestDisplay::isXvfbInstalled())
+            GTEST_SKIP() << "No X test display: " << X11TestDisplay::unavailableReason().toStdString();
+        ASSERT_TRUE(X11TestDisplay::isRunning()) << X11TestDisplay::unavailableReason().toStdString();
+        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
+            GTEST_SKIP() << "pulseaudio is not installed (scripts/install-deps installs it)";
+        const QString failure = pulse.start();
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    }
+
+    void TearDown() override
+    {
+        for (QProcess* process : {&program, &lineEdit}) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+
+    void load(const QStringList& args)
+    {
+        bool ok = false;
+        pulse.pactl(QStringList {QStringLiteral("load-module")} + args, &ok);
+        ASSERT_TRUE(ok) << args.join(QLatin1Char(' ')).toStdString();
+    }
+
+    bool logged(const char* text, int timeoutMs = 20000)
+    {
+        return eventually(
+                   [&] {
+                       log += program.readAll();
+                       return log.contains(text) || program.state() == QProcess::NotRunning;
+                   },
+                   timeoutMs)
+            && log.contains(text);
+    }
+
+    bool recordingStreamOpen()
+    {
+        return !pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")})
+                    .isEmpty();
+    }
+
+    PulseServer pulse;
+    QProcess program;
+    QProcess lineEdit;
+    QByteArray log;
+};
+
+} // namespace
+
+TEST_F(DictationEndToEnd, SpokenEnglishLandsInTheFocusedLineEditAndTheClipboardComesBack)
+{
+    // The microphone: a virtual source on the monitor of a sink the test plays into.
+    load({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=speakers"), QStringLiteral("rate=48000"),
+        QStringLiteral("channels=2")});
+    load({QStringLiteral("module-remap-source"), QStringLiteral("source_name=mic"),
+        QStringLiteral("master=speakers.monitor"), QStringLiteral("channels=1")});
+    bool ok = false;
+    pulse.pactl({QStringLiteral("set-default-source"), QStringLiteral("mic")}, &ok);
+    ASSERT_TRUE(ok);
+
+    const QString speech = TestHome::path() + QStringLiteral("/speech.wav");
+    ASSERT_EQ(run(QStringLiteral("espeak-ng"),
+                  {QStringLiteral("-v"), QStringLiteral("en-us+f2"), QStringLiteral("-s"), QStringLiteral("140"),
+                      QStringLiteral("-w"), speech, QStringLiteral("Please call me tomorrow morning at the office")})
+                  .exitCode,
+        0);
+
+    // English on this computer only; no auto-copy, so the clipboard must end as it began. The
+    // backend is a closed port: nothing here needs it, and nothing may reach the internet.
+    auto& store = SharedStore::store();
+    store.setString(QString::fromLatin1(SharedStore::Key::languageMode), QStringLiteral("en"));
+    store.setBool(QString::fromLatin1(SharedStore::Key::autoCopy), false);
+    store.setString(QString::fromLatin1(SharedStore::Key::uiLanguage), QStringLiteral("en"));
+    store.setString(QString::fromLatin1(SharedStore::Key::backendURL), QStringLiteral("http://127.0.0.1:9"));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    // A session bus nobody listens on: the sign-in keyring stays out of reach.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+        QStringLiteral("unix:path=") + TestHome::path() + QStringLiteral("/no-bus"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(TestHome::binaryPath(QStringLiteral("bin/meravox")));
+    ASSERT_TRUE(logged("Meravox: global shortcut \"Ctrl+Alt+Space\"")) << log.constData();
+
+    const QString typed = TestHome::path() + QStringLiteral("/typed.txt");
+    lineEdit.start(TestHome::binaryPath(QStringLiteral("tests/mvx-test-lineedit")), {typed});
+    ASSERT_TRUE(eventually(
+        [] {
+            return run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
+                       .output.trimmed()
+                == "Line edit";
+        },
+        20000));
+
+    // xclip serves the clipboard from the background until another client takes it.
+    ASSERT_EQ(run(QStringLiteral("xclip"),
+                  {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                      QStringLiteral("UTF8_STRING"), QStringLiteral("-i")},
+                  "clipboard before")
+                  .exitCode,
+        0);
+    ASSERT_EQ(readClipboard(), "clipboard before");
+
+    ASSERT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+space")}).exitCode, 0);
+    ASSERT_TRUE(eventually([&] { return recordingStreamOpen(); }, 20000)) << log.constData();
+    // The stream opens a little before samples flow.
+    QTest::qWait(300);
+    ASSERT_TRUE(pulse.play(QStringLiteral("speakers"), speech));
+    QTest::qWait(400);
+    ASSERT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+space")}).exitCode, 0);
+
+    // The first run may prepare the on-device model before it transcribes.
+    ASSERT_TRUE(eventually([&] { return !fileText(typed).isEmpty(); }, 120000)) << log.constData();
+    const QStringList heard = words(fileText(typed));
+    RecordProperty("typed", fileText(typed).toStdString());
+    int shared = 0;
+    for (const QString& word : words(QStringLiteral("Please call me tomorrow morning at the office")))
+        shared += heard.contains(word) ? 1 : 0;
+    EXPECT_GE(shared, 5) << fileText(typed).toStdString();
+    EXPECT_TRUE(heard.contains(QStringLiteral("tomorrow"))) << fileText(typed).toStdString();
+
+    EXPECT_TRUE(eventually([] { return readClipboard() == "clipboard before"; }, 10000)) << readClipboard().constData();
+    EXPECT_EQ(program.state(), QProcess::Running) << log.constData();
+}
