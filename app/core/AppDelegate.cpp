@@ -60,6 +60,7 @@ void AppDelegate::handle(const InstanceRequest& request)
         break;
     case InstanceRequest::Kind::openUrl:
         // The link carries sign-in secrets: never logged.
+        qCInfo(lcMeravox) << "link received";
         [](QUrl url) -> QCoro::Task<> { co_await AuthService::shared().handleCallbackURL(std::move(url)); }(
                          request.url);
         break;
