@@ -50,6 +50,9 @@ void SessionTest::makeSession(bool realEnglish, const QString& englishModelFolde
         return true;
     };
     c.observeWake = observeWake;
+    c.accountService = accountService;
+    if (probeQuota)
+        c.cloud.probeQuota = probeQuota;
     session = std::make_unique<AppState>(std::move(c));
 }
 

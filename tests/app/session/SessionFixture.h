@@ -141,6 +141,10 @@ protected:
     std::unique_ptr<LocalEnglishTranscriber> english;
     int relaunches = 0;
     bool observeWake = false;
+    // Followed by the next session when set; not owned.
+    AuthService* accountService = nullptr;
+    // Replaces the backend's quota probe for the next session when set.
+    std::function<QCoro::Task<bool>()> probeQuota;
     std::unique_ptr<AppState> session;
 };
 

@@ -1,9 +1,13 @@
 #include "SessionFixture.h"
 
+#include "TestHome.h"
+#include "auth/AuthService.h"
+#include "auth/SessionStore.h"
 #include "history/TranscriptionHistory.h"
 #include "store/SharedStore.h"
 
 #include <QCoroFuture>
+#include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
@@ -357,6 +361,40 @@ TEST_F(SessionTest, ReloadQuotaReadsTheSnapshot)
             c.expectBest ? MeravoxTranscriptionQuality::best : MeravoxTranscriptionQuality::fast);
         EXPECT_EQ(session->isOutOfQuota(), c.expectAvailable && *c.expectAvailable < 1);
     }
+}
+
+// The quota belongs to the account: probed and reloaded for the account at hand, again for every
+// other account, and not again when the same account comes back.
+TEST_F(SessionTest, EachNewAccountProbesAndReloadsTheQuota)
+{
+    // No keyring: the session stays in the store's memory.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(TestHome::path()) + "/no-bus");
+    auto sessions = std::make_shared<SessionStore>();
+    AuthService account(sessions);
+    int probes = 0;
+    probeQuota = [&probes]() -> QCoro::Task<bool> {
+        ++probes;
+        storeQuota(QStringLiteral("tier%1").arg(probes), 60);
+        co_return true;
+    };
+    accountService = &account;
+    makeSession();
+    EXPECT_TRUE(waitFor([&] { return session->quotaTier() == QStringLiteral("tier1"); }));
+    EXPECT_EQ(probes, 1);
+
+    const QJsonObject user = FakeBackend::authUser(QStringLiteral("google"), QStringLiteral("x@example.com"));
+    runTask(sessions->save(QJsonDocument(backend.issueAuthSession(user)).toJson(QJsonDocument::Compact)));
+    runTask(account.restoreSession());
+    ASSERT_TRUE(account.isSignedIn());
+    EXPECT_TRUE(waitFor([&] { return session->quotaTier() == QStringLiteral("tier2"); }));
+
+    runTask(account.restoreSession());
+    ASSERT_TRUE(account.isSignedIn());
+    runTask(account.signOut());
+    ASSERT_FALSE(account.isSignedIn());
+    EXPECT_TRUE(waitFor([&] { return session->quotaTier() == QStringLiteral("tier3"); }));
+    EXPECT_EQ(probes, 3);
+    session.reset();
 }
 
 TEST_F(SessionTest, YesterdaysSnapshotLetsTheDictationRunTheFullLength)
