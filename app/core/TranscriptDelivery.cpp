@@ -2,6 +2,8 @@
 
 #include "platform/Platform.h"
 
+#include "core/Sleep.h"
+
 #include <QCoroTimer>
 #include <QPointer>
 
@@ -30,7 +32,7 @@ QCoro::Task<bool> paste(Platform& platform, QString text, std::optional<RunningA
         platform.paster->activate(*target);
         std::chrono::nanoseconds waited {0};
         while (!platform.paster->isActive(*target) && !isFrontmost(platform, *target)) {
-            co_await QCoro::sleepFor(activationStep);
+            co_await sleepAtLeast(activationStep);
             if (waited > activationLimit)
                 break;
             waited += activationStep;
@@ -38,7 +40,7 @@ QCoro::Task<bool> paste(Platform& platform, QString text, std::optional<RunningA
     }
 
     co_await platform.paster->sendPasteChord();
-    co_await QCoro::sleepFor(restoreDelay);
+    co_await sleepAtLeast(restoreDelay);
     platform.clipboard->restore(snapshot);
     co_return false;
 }
