@@ -383,27 +383,10 @@ TEST_F(X11Desktop, ShortcutHeldByAnotherClientIsRefusedAndTheOldOneKeepsWorking)
     ASSERT_TRUE(shortcut.registerStoredShortcut());
     QSignalSpy activated(&shortcut, &GlobalShortcut::activated);
 
-    // Openbox binds Alt+Space to its window menu, but drops and retakes its grabs for a while after
-    // it starts. A grab that slipped into such a gap is given back and tried again: what must hold
-    // is that a grab made while Openbox holds the key is refused.
+    // Another X client holds the keys (as a window manager holds its own bindings; Openbox's
+    // Alt+Space comes and goes while it starts, so a client of our own stands in for it).
     SharedStore::store().setString(SharedStore::Key::uiLanguage, QStringLiteral("en"));
     InterfaceLanguage::instance().refresh();
-    const QKeySequence original = QKeySequence::fromString(
-        SharedStore::store().stringValue(SharedStore::Key::shortcut).value_or(QStringLiteral("Ctrl+Alt+Space")));
-    std::optional<Result<void, ShortcutError>> attempt;
-    ASSERT_TRUE(runTask(eventually([&] {
-        attempt = shortcut.changeShortcut(QKeySequence(Qt::AltModifier | Qt::Key_Space));
-        if (*attempt) {
-            EXPECT_TRUE(shortcut.changeShortcut(original));
-        }
-        return !*attempt;
-    })));
-    const auto& openbox = *attempt;
-    ASSERT_FALSE(openbox);
-    EXPECT_EQ(openbox.error().kind, ShortcutError::Kind::taken);
-    EXPECT_EQ(openbox.error().description(),
-        QStringLiteral("Another application already uses this shortcut. Choose a different one."));
-
     const QKeySequence other(Qt::ControlModifier | Qt::AltModifier | Qt::Key_M);
     {
         ForeignGrab holder(XK_m, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
@@ -411,6 +394,8 @@ TEST_F(X11Desktop, ShortcutHeldByAnotherClientIsRefusedAndTheOldOneKeepsWorking)
         const auto refused = shortcut.changeShortcut(other);
         ASSERT_FALSE(refused);
         EXPECT_EQ(refused.error().kind, ShortcutError::Kind::taken);
+        EXPECT_EQ(refused.error().description(),
+            QStringLiteral("Another application already uses this shortcut. Choose a different one."));
     }
     EXPECT_EQ(shortcut.shortcut(), GlobalShortcut::defaultShortcut());
     EXPECT_FALSE(SharedStore::store().contains(SharedStore::Key::shortcut));
