@@ -1,6 +1,6 @@
 #include "core/TranscribeCommand.h"
 
-#include "audio/Recorder.h"
+#include "audio/NoMicrophone.h"
 #include "core/AppState.h"
 #include "core/CommandLine.h"
 #include "core/FileJobs.h"
@@ -49,20 +49,6 @@ private:
 class SilentBeep : public Beep {
 public:
     void beep() override { }
-};
-
-// File jobs never record.
-class NoMicrophone : public Recorder {
-public:
-    Result<void, RecorderError> start() override { return RecorderError::noInputDevice(); }
-    std::vector<float> stop() override { return {}; }
-    bool isCapturing() const override { return false; }
-    std::optional<QDateTime> startedAt() const override { return std::nullopt; }
-    Spectrum spectrum() const override { return {}; }
-    double level() const override { return 0; }
-    void setOnInterrupted(std::function<void()>) override { }
-    void setOnChunk(std::function<void(std::span<const float>)>) override { }
-    void setOnLevel(std::function<void(float)>) override { }
 };
 
 std::unique_ptr<Platform> terminalPlatform()

@@ -1,3 +1,4 @@
+#include "audio/NoMicrophone.h"
 #include "core/AppState.h"
 
 #include "FakeBackend.h"
@@ -26,20 +27,6 @@
 #include <memory>
 
 namespace {
-
-// File jobs never record; the session still needs a recorder.
-class SilentRecorder : public Recorder {
-public:
-    Result<void, RecorderError> start() override { return {}; }
-    std::vector<float> stop() override { return {}; }
-    bool isCapturing() const override { return false; }
-    std::optional<QDateTime> startedAt() const override { return std::nullopt; }
-    Spectrum spectrum() const override { return {}; }
-    double level() const override { return 0; }
-    void setOnInterrupted(std::function<void()>) override { }
-    void setOnChunk(std::function<void(std::span<const float>)>) override { }
-    void setOnLevel(std::function<void(float)>) override { }
-};
 
 // An English engine that hears three confident words in any utterance and counts the utterances
 // (not the half second of silence of the readiness probe).
@@ -106,7 +93,7 @@ protected:
 
         AppState::Collaborators collaborators;
         collaborators.platform = fake.platform.get();
-        collaborators.recorder = std::make_unique<SilentRecorder>();
+        collaborators.recorder = std::make_unique<NoMicrophone>(); // file jobs never record
         collaborators.history
             = std::make_unique<TranscriptionHistory>(TestHome::path() + QStringLiteral("/history.json"));
         collaborators.englishTranscriber = &english;
