@@ -1,4 +1,4 @@
-// Three minutes of speech-like audio through the cloud client against the standalone fake backend
+// Three minutes of speech through the cloud client against the standalone fake backend
 // with every reply held one second. The backend runs as its own process, so the CPU time measured
 // here is the client's alone (planning, Opus encoding, base64, JSON, HTTP).
 #include "ProxyService.h"
@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace {
@@ -27,16 +28,34 @@ namespace {
 constexpr double replySeconds = 1.0;
 constexpr double audioSeconds = 180.0;
 
+// Spoken English from espeak-ng, repeated to three minutes: the encoder works much harder on speech
+// than on a tone. Empty when espeak-ng or sox is missing.
 std::vector<float> recording()
 {
-    // A tone whose pitch and loudness wander like a voice, with no pause to cut at.
+    QTemporaryDir dir;
+    const QString spoken = dir.filePath(QStringLiteral("spoken.wav"));
+    QProcess espeak;
+    espeak.start(QStringLiteral("espeak-ng"),
+        {QStringLiteral("-s"), QStringLiteral("165"), QStringLiteral("-w"), spoken,
+            QStringLiteral("Please send the quarterly report to the finance team before Friday, and ask them whether "
+                           "the budget for the new project can wait until the design group has met next week.")});
+    if (!espeak.waitForFinished(60'000) || espeak.exitCode() != 0)
+        return {};
+    QProcess sox;
+    sox.start(QStringLiteral("sox"),
+        {spoken, QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-e"), QStringLiteral("float"),
+            QStringLiteral("-b"), QStringLiteral("32"), QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-r"),
+            QStringLiteral("16000"), QStringLiteral("-")});
+    if (!sox.waitForFinished(60'000) || sox.exitCode() != 0)
+        return {};
+    const QByteArray raw = sox.readAllStandardOutput();
+    std::vector<float> sentence(size_t(raw.size()) / sizeof(float));
+    if (sentence.empty())
+        return {};
+    std::memcpy(sentence.data(), raw.constData(), sentence.size() * sizeof(float));
     std::vector<float> samples(size_t(audioSeconds * 16000));
-    double phase = 0;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        const double t = double(i) / 16000;
-        phase += 2 * M_PI * (180 + 40 * std::sin(2 * M_PI * 0.7 * t)) / 16000;
-        samples[i] = float((0.2 + 0.1 * std::sin(2 * M_PI * 3 * t)) * std::sin(phase));
-    }
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = sentence[i % sentence.size()];
     return samples;
 }
 
@@ -62,6 +81,10 @@ void BM_ThreeMinutesAgainstOneSecondReplies(benchmark::State& state)
     SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::transcriptionQuality),
         fast ? QStringLiteral("fast") : QStringLiteral("best"));
     const std::vector<float> samples = recording();
+    if (samples.empty()) {
+        state.SkipWithError("espeak-ng and sox are needed for the spoken recording");
+        return;
+    }
     const size_t chunks = AudioChunkPlanner::plan(samples, ProxyService::plannedChunkSamples).size();
     const size_t lanes = fast ? 3 : 2;
     const double ideal = double((chunks + lanes - 1) / lanes) * replySeconds;

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -262,8 +263,10 @@ std::optional<TranscriptionResponse> decodeTranscription(const QByteArray& body)
 
 using Prepared = std::optional<QFuture<EncodedChunk>>;
 
+// `encoded` runs once the chunk's own encoding is done, when the request is about to wait on the
+// network: the pipeline prepares the next round there, so it never competes with this one for a core.
 QCoro::Task<ChunkResult> transcribeChunk(std::span<const float> samples, QString quality, bool applyCorrection,
-    double jobStart, Prepared ahead = std::nullopt);
+    double jobStart, Prepared ahead = std::nullopt, std::function<void()> encoded = {});
 
 // Coroutine bodies here stay plain (named locals, no awaits inside conditions or range-for over
 // temporaries): GCC 12 miscompiles some of those forms and destroys locals twice.
@@ -335,8 +338,8 @@ QCoro::Task<ChunkResult> transcribePieces(
 
 // One pass of the chunk task: cache, encoding, the request and at most one retry. Empty when the
 // backend refused the Ogg Opus upload.
-QCoro::Task<std::optional<ChunkResult>> encodeAndSend(
-    std::span<const float> samples, QString quality, bool applyCorrection, double jobStart, Prepared ahead)
+QCoro::Task<std::optional<ChunkResult>> encodeAndSend(std::span<const float> samples, QString quality,
+    bool applyCorrection, double jobStart, Prepared ahead, std::function<void()> onEncoded)
 {
     const ChunkSettings settings = readChunkSettings();
     const ChunkTextCache::Key key = ChunkTextCache::makeKey(
@@ -370,6 +373,8 @@ QCoro::Task<std::optional<ChunkResult>> encodeAndSend(
         co_return outcome;
     }
 
+    if (onEncoded)
+        onEncoded();
     const double timeout = RetryPolicy::requestTimeout(applyCorrection, double(samples.size()) / sampleRate);
     const double attemptStart = MonotonicClock::uptimeSeconds();
     Attempt attempt = co_await sendChunk(encoded.body, encoded.opus, timeout, false);
@@ -397,13 +402,14 @@ QCoro::Task<std::optional<ChunkResult>> encodeAndSend(
     co_return outcome;
 }
 
-QCoro::Task<ChunkResult> transcribeChunk(
-    std::span<const float> samples, QString quality, bool applyCorrection, double jobStart, Prepared ahead)
+QCoro::Task<ChunkResult> transcribeChunk(std::span<const float> samples, QString quality, bool applyCorrection,
+    double jobStart, Prepared ahead, std::function<void()> encoded)
 {
-    std::optional<ChunkResult> outcome = co_await encodeAndSend(samples, quality, applyCorrection, jobStart, ahead);
+    std::optional<ChunkResult> outcome
+        = co_await encodeAndSend(samples, quality, applyCorrection, jobStart, ahead, encoded);
     if (!outcome) {
         // Refused as Ogg Opus: the same chunk from the start, now as WAV, with a fresh retry.
-        outcome = co_await encodeAndSend(samples, quality, applyCorrection, jobStart, std::nullopt);
+        outcome = co_await encodeAndSend(samples, quality, applyCorrection, jobStart, std::nullopt, {});
     }
     // WAV is never refused as Opus; the guard only keeps a broken backend from looping.
     ChunkResult result = outcome ? std::move(*outcome)
@@ -433,13 +439,19 @@ QCoro::Task<> runLane(
 {
     while (!job->failed && job->next < job->ranges.size()) {
         const size_t index = job->next++;
-        const size_t upcoming = job->next;
-        if (upcoming >= job->lanes && upcoming < job->ranges.size() && !job->prepared[upcoming])
-            job->prepared[upcoming] = QtConcurrent::run(encodeChunk, rangeOf(samples, job->ranges[upcoming]),
-                willUseOpus(), readChunkSettings(), quality, applyCorrection);
+        // The next round, one chunk per lane.
+        auto prepareNext = [job, samples, quality, applyCorrection] {
+            const size_t end = std::min(job->next + job->lanes, job->ranges.size());
+            for (size_t upcoming = job->next; upcoming < end && !job->failed; ++upcoming) {
+                if (job->prepared[upcoming])
+                    continue;
+                job->prepared[upcoming] = QtConcurrent::run(encodeChunk, rangeOf(samples, job->ranges[upcoming]),
+                    willUseOpus(), readChunkSettings(), quality, applyCorrection);
+            }
+        };
         const std::span<const float> chunk = rangeOf(samples, job->ranges[index]);
         const Prepared ahead = job->prepared[index];
-        ChunkResult r = co_await transcribeChunk(chunk, quality, applyCorrection, jobStart, ahead);
+        ChunkResult r = co_await transcribeChunk(chunk, quality, applyCorrection, jobStart, ahead, prepareNext);
         if (!r)
             job->failed = true;
         job->results[index] = std::move(r);

@@ -17,6 +17,8 @@ std::unique_ptr<OpusFrameEncoder> OpusFrameEncoder::create(int bitRate)
     std::unique_ptr<OpusFrameEncoder> result(new OpusFrameEncoder(new State {encoder}));
     if (opus_encoder_ctl(encoder, OPUS_SET_BITRATE(bitRate)) != OPUS_OK)
         return nullptr;
+    if (opus_encoder_ctl(encoder, OPUS_SET_COMPLEXITY(complexity)) != OPUS_OK)
+        return nullptr;
     return result;
 }
 

@@ -12,6 +12,10 @@ class OpusFrameEncoder {
 public:
     static constexpr int sampleRate = 16000;
     static constexpr int frameSamples = 320;
+    // libopus's cheapest setting. Encoding sits between the end of a dictation and its upload:
+    // at the default (10) a minute of speech costs about 0.65 s of CPU, here about 0.13 s, and the
+    // backend's recogniser hears no difference at 24 kbit/s.
+    static constexpr int complexity = 0;
 
     // Null when libopus refuses the settings.
     static std::unique_ptr<OpusFrameEncoder> create(int bitRate);

@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <mutex>
+#include <thread>
 
 using namespace std::chrono_literals;
 using Call = FakeBackend::Call;
@@ -298,14 +300,24 @@ TEST_F(CloudTranscribe, ALimitOrCapacityFailureWinsOverAnEarlierChunksFailure)
 
 TEST_F(CloudTranscribe, AFailedChunkStopsNewChunksButRunningOnesFinish)
 {
-    // Four chunks, two lanes: the first fails at once, the second is still running.
+    // Four chunks, two lanes: the first fails at once, the second is still running. The second
+    // reply waits for the first request, whichever chunk finished encoding first.
     const std::vector<float> samples = phrases({40, 30, 35, 45});
     ASSERT_EQ(plannedLengths(samples).size(), 4u);
-    backend.setHandler(Call::transcribe, byChunk(samples, [](size_t index) {
-        if (index == 0)
-            return Reply::json(400, {{QStringLiteral("error"), QStringLiteral("too short")}});
+    auto firstArrived = std::make_shared<std::promise<void>>();
+    std::shared_future<void> first = firstArrived->get_future().share();
+    backend.setHandler(Call::transcribe, byChunk(samples, [firstArrived, first](size_t index) {
+        if (index == 0) {
+            Reply r = Reply::json(400, {{QStringLiteral("error"), QStringLiteral("too short")}});
+            r.onReceived = [firstArrived] { firstArrived->set_value(); };
+            return r;
+        }
         Reply r = Reply::text(QStringLiteral("late"));
-        r.delay = 1000ms;
+        // Generous: the client encodes the next round meanwhile, which slows the first answer.
+        r.onReceived = [first] {
+            first.wait_for(30s);
+            std::this_thread::sleep_for(2500ms);
+        };
         return r;
     }));
     testing::internal::CaptureStdout();
