@@ -1,0 +1,74 @@
+#include "ui/popover/Chip.h"
+
+#include "ui/popover/PopoverStyle.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int chipHeight = 28;
+constexpr int padding = 9;
+
+} // namespace
+
+Chip::Chip(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setFont(PopoverStyle::font(font(), PopoverStyle::calloutSize));
+    // Each chip gets its title's width and an equal share of what is left.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize Chip::sizeHint() const
+{
+    return {QFontMetrics(font()).horizontalAdvance(text()) + 2 * padding, chipHeight};
+}
+
+QSize Chip::minimumSizeHint() const
+{
+    return {2 * padding, chipHeight};
+}
+
+void Chip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = capsule.height() / 2;
+    QColor textColor = PopoverStyle::primary(palette());
+    painter.setPen(Qt::NoPen);
+    if (isChecked()) {
+        painter.setBrush(PopoverStyle::accent(palette()));
+        textColor = Qt::white;
+    } else {
+        painter.setBrush(PopoverStyle::tint(palette(), m_hovering || isDown() ? 0.12 : 0.06));
+    }
+    painter.drawRoundedRect(capsule, radius, radius);
+    if (hasFocus()) {
+        QColor focus = PopoverStyle::accent(palette());
+        focus.setAlphaF(0.6);
+        painter.setPen(QPen(focus, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(capsule.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+    }
+    painter.setPen(textColor);
+    const QRect inner = rect().adjusted(4, 0, -4, 0);
+    painter.drawText(inner, Qt::AlignCenter, QFontMetrics(font()).elidedText(text(), Qt::ElideRight, inner.width()));
+}
+
+void Chip::enterEvent(QEnterEvent* event)
+{
+    m_hovering = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void Chip::leaveEvent(QEvent* event)
+{
+    m_hovering = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}

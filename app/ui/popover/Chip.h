@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QAbstractButton>
+
+// One dictation-language chip: a capsule, filled with the accent colour when selected.
+class Chip : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit Chip(QWidget* parent = nullptr);
+
+    bool isSelected() const { return isChecked(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    bool m_hovering = false;
+};
