@@ -2,6 +2,7 @@
 
 #include "ui/popover/PopoverStyle.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 
 namespace {
@@ -47,7 +48,7 @@ void Chip::paintEvent(QPaintEvent*)
         painter.setBrush(PopoverStyle::tint(palette(), m_hovering || isDown() ? 0.12 : 0.06));
     }
     painter.drawRoundedRect(capsule, radius, radius);
-    if (hasFocus()) {
+    if (hasFocus() && m_keyboardFocus) {
         QColor focus = PopoverStyle::accent(palette());
         focus.setAlphaF(0.6);
         painter.setPen(QPen(focus, 1.5));
@@ -57,6 +58,13 @@ void Chip::paintEvent(QPaintEvent*)
     painter.setPen(textColor);
     const QRect inner = rect().adjusted(4, 0, -4, 0);
     painter.drawText(inner, Qt::AlignCenter, QFontMetrics(font()).elidedText(text(), Qt::ElideRight, inner.width()));
+}
+
+void Chip::focusInEvent(QFocusEvent* event)
+{
+    // A ring for keyboard focus only, not for the focus a popup hands its first control.
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
 }
 
 void Chip::enterEvent(QEnterEvent* event)

@@ -12,6 +12,7 @@ namespace {
 constexpr qreal cornerRadius = 12;
 constexpr qreal lineWidth = 2;
 constexpr int symbolSide = 18;
+constexpr qreal inset = 8;
 
 } // namespace
 
@@ -36,15 +37,15 @@ void DropTargetOverlay::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor accent = PopoverStyle::accent(palette());
-    // Inside the edge: the stroke's outer side lies on the widget's border.
-    const QRectF outline = QRectF(rect()).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
+    // The stroke lies inside the outline's edge, which keeps a margin from the surface's border.
+    const qreal edge = inset + lineWidth / 2;
+    const QRectF outline = QRectF(rect()).adjusted(edge, edge, -edge, -edge);
 
     // The content underneath fades back so the label reads clearly.
     QColor veil = palette().color(QPalette::Window);
-    veil.setAlphaF(0.88);
+    veil.setAlphaF(0.92);
+    painter.fillRect(rect(), veil);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(veil);
-    painter.drawRoundedRect(outline, cornerRadius, cornerRadius);
     QColor fill = accent;
     fill.setAlphaF(0.10);
     painter.setBrush(fill);

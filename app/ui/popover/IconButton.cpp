@@ -3,6 +3,7 @@
 #include "ui/Symbol.h"
 #include "ui/popover/PopoverStyle.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 
 IconButton::IconButton(const QString& systemName, QWidget* parent)
@@ -39,7 +40,7 @@ void IconButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    if ((m_hovering || isDown() || hasFocus()) && isEnabled()) {
+    if ((m_hovering || isDown() || (hasFocus() && m_keyboardFocus)) && isEnabled()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(PopoverStyle::tint(palette(), isDown() ? 0.16 : 0.09));
         painter.drawRoundedRect(r, 6, 6);
@@ -50,6 +51,12 @@ void IconButton::paintEvent(QPaintEvent*)
     const qreal side = 14;
     Symbol::paint(
         painter, m_systemName, QRectF(r.center().x() - side / 2, r.center().y() - side / 2, side, side), color);
+}
+
+void IconButton::focusInEvent(QFocusEvent* event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
 }
 
 void IconButton::enterEvent(QEnterEvent* event)

@@ -26,9 +26,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     QString m_systemName;
     std::optional<QColor> m_color;
     bool m_hovering = false;
+    // Highlighted for keyboard focus only, not for the focus a popup hands its first button.
+    bool m_keyboardFocus = false;
 };

@@ -27,7 +27,6 @@ using Kind = AppState::AppStatus::Kind;
 constexpr int sideMargin = 16;
 constexpr int headerGap = 10;
 constexpr int lineHeight = 24;
-constexpr int overlayInset = 8;
 
 } // namespace
 
@@ -110,7 +109,14 @@ void MainPopoverView::refresh()
 void MainPopoverView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_dropTargetOverlay->setGeometry(rect().adjusted(overlayInset, overlayInset, -overlayInset, -overlayInset));
+    m_dropTargetOverlay->setGeometry(rect());
+}
+
+void MainPopoverView::showEvent(QShowEvent* event)
+{
+    // The balance may have changed in another process, or a new day begun, since it was read.
+    m_appState.reloadQuota();
+    QWidget::showEvent(event);
 }
 
 void MainPopoverView::paintEvent(QPaintEvent*)
