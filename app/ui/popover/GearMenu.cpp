@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QKeySequence>
 #include <QMenu>
 
@@ -29,8 +30,14 @@ GearMenu::GearMenu(AppState& appState, QWidget* parent)
             action();
     });
     connect(m_openAudioFile, &QAction::triggered, this, [this] {
+        if (m_fileDialog) {
+            m_fileDialog->raise();
+            m_fileDialog->activateWindow();
+            return;
+        }
         QPointer<AppState> state(&m_appState);
-        chooseAudioFiles(nullptr, [state](const QList<QUrl>& urls) {
+        // Not a child of the popover, which closes as soon as the dialog takes the focus.
+        m_fileDialog = chooseAudioFiles(nullptr, [state](const QList<QUrl>& urls) {
             if (state && !urls.isEmpty())
                 state->transcribeFiles(urls, AppState::FileDropSource::menuBar);
         });

@@ -6,6 +6,7 @@
 
 class AppState;
 class QAction;
+class QFileDialog;
 class QMenu;
 
 // The popover's "More" menu: open the main window, transcribe a file, look for updates, quit.
@@ -36,4 +37,6 @@ private:
     QAction* m_openAudioFile = nullptr;
     QAction* m_checkForUpdates = nullptr;
     QAction* m_quit = nullptr;
+    // The file dialog while it is open: a second "Open audio file…" brings it forward.
+    QPointer<QFileDialog> m_fileDialog;
 };

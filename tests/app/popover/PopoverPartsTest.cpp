@@ -279,13 +279,19 @@ TEST_F(PopoverTest, OpenAudioFileTranscribesTheChosenFiles)
 {
     GearMenu gear(*state);
     QSignalSpy finished(state.get(), &AppState::fileJobFinished);
+    const auto openDialogs = [] {
+        QList<QFileDialog*> dialogs;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible())
+                dialogs << dialog;
+        }
+        return dialogs;
+    };
     gear.openAudioFileAction()->trigger();
-    QFileDialog* dialog = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* candidate = qobject_cast<QFileDialog*>(widget); candidate && candidate->isVisible())
-            dialog = candidate;
-    }
-    ASSERT_NE(dialog, nullptr);
+    // A second request brings the open dialog forward instead of stacking another.
+    gear.openAudioFileAction()->trigger();
+    ASSERT_EQ(openDialogs().size(), 1);
+    QFileDialog* dialog = openDialogs().first();
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose audio to transcribe"));
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
     const QString filter = dialog->nameFilters().join(QLatin1Char(' '));
