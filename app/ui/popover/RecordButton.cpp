@@ -75,7 +75,8 @@ void RecordButton::refresh()
     const QString help = m_appState.isRecording() ? tr("Stop and transcribe") : tr("Start dictating");
     setToolTip(help);
     setAccessibleName(help);
-    if (m_appState.status().kind == Kind::recording) {
+    // The ring runs only while someone can see it.
+    if (m_appState.status().kind == Kind::recording && isVisible()) {
         if (m_ring.state() != QAbstractAnimation::Running)
             m_ring.start();
     } else {
@@ -162,6 +163,18 @@ void RecordButton::paintEvent(QPaintEvent*)
     const QColor symbol = kind == Kind::transcribing ? PopoverStyle::secondary(palette()) : QColor(Qt::white);
     const qreal side = kind == Kind::recording ? 22 : 28;
     Symbol::paint(painter, systemName(), QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side), symbol);
+}
+
+void RecordButton::showEvent(QShowEvent* event)
+{
+    QAbstractButton::showEvent(event);
+    refresh();
+}
+
+void RecordButton::hideEvent(QHideEvent* event)
+{
+    QAbstractButton::hideEvent(event);
+    refresh();
 }
 
 void RecordButton::focusInEvent(QFocusEvent* event)

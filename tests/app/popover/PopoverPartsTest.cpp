@@ -148,6 +148,10 @@ TEST_F(PopoverTest, RecordButtonFollowsTheStatus)
     EXPECT_EQ(button.toolTip(), QStringLiteral("Stop and transcribe"));
     EXPECT_TRUE(button.isEnabled());
     EXPECT_TRUE(button.isPulsing());
+    button.hide();
+    EXPECT_FALSE(button.isPulsing()) << "no animation nobody sees";
+    button.show();
+    EXPECT_TRUE(button.isPulsing());
     state->discard();
     EXPECT_FALSE(button.isPulsing());
 
