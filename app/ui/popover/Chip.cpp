@@ -21,6 +21,23 @@ Chip::Chip(QWidget* parent)
     setFont(PopoverStyle::font(font(), PopoverStyle::calloutSize));
     // Each chip gets its title's width and an equal share of what is left.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+
+    m_fade.setDuration(160);
+    m_fade.setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        m_selection = value.toReal();
+        update();
+    });
+    connect(this, &QAbstractButton::toggled, this, [this](bool selected) {
+        m_fade.stop();
+        if (!isVisible()) {
+            m_selection = selected ? 1 : 0;
+            return;
+        }
+        m_fade.setStartValue(m_selection);
+        m_fade.setEndValue(selected ? 1.0 : 0.0);
+        m_fade.start();
+    });
 }
 
 QSize Chip::sizeHint() const
@@ -39,15 +56,18 @@ void Chip::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = capsule.height() / 2;
-    QColor textColor = PopoverStyle::primary(palette());
     painter.setPen(Qt::NoPen);
-    if (isChecked()) {
-        painter.setBrush(PopoverStyle::accent(palette()));
-        textColor = Qt::white;
-    } else {
-        painter.setBrush(PopoverStyle::tint(palette(), m_hovering || isDown() ? 0.12 : 0.06));
-    }
+    painter.setBrush(PopoverStyle::tint(palette(), m_hovering || isDown() ? 0.12 : 0.06));
     painter.drawRoundedRect(capsule, radius, radius);
+    if (m_selection > 0) {
+        painter.setOpacity(m_selection);
+        painter.setBrush(PopoverStyle::accent(palette()));
+        painter.drawRoundedRect(capsule, radius, radius);
+        painter.setOpacity(1);
+    }
+    const QColor plain = PopoverStyle::primary(palette());
+    const auto mix = [this](int from, int to) { return int(from + (to - from) * m_selection); };
+    const QColor textColor(mix(plain.red(), 255), mix(plain.green(), 255), mix(plain.blue(), 255));
     if (hasFocus() && m_keyboardFocus) {
         QColor focus = PopoverStyle::accent(palette());
         focus.setAlphaF(0.6);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QVariantAnimation>
 
 // One dictation-language chip: a capsule, filled with the accent colour when selected.
 class Chip : public QAbstractButton {
@@ -22,4 +23,7 @@ protected:
 private:
     bool m_hovering = false;
     bool m_keyboardFocus = false;
+    // How much of the selected look shows: a change of selection fades across.
+    qreal m_selection = 0;
+    QVariantAnimation m_fade;
 };
