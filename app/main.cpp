@@ -4,6 +4,7 @@
 #include "log/Log.h"
 #include "platform/SingleInstance.h"
 #include "store/InterfaceLanguage.h"
+#include "ui/popover/PopoverRender.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -57,6 +58,9 @@ int main(int argc, char* argv[])
     case CommandLine::Action::transcribe:
         // Needs no desktop and no running instance: it works beside the tray application.
         return TranscribeCommand::run(argc, argv, command);
+    case CommandLine::Action::renderPopover:
+        // A picture only: no running instance is asked or claimed, and no tray icon appears.
+        return PopoverRender::run(argc, argv, command.renderPopover);
     case CommandLine::Action::run:
         break;
     }

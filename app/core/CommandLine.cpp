@@ -62,12 +62,46 @@ CommandLine parseTranscribe(const QStringList& arguments)
     return result;
 }
 
+const QString renderPopoverSwitch = QStringLiteral("--render-popover");
+
+// `meravox --render-popover [PATH] [dark] [sample] [quota=N]`: a picture of the popover.
+CommandLine parseRenderPopover(const QStringList& arguments, qsizetype switchIndex)
+{
+    CommandLine result;
+    result.action = CommandLine::Action::renderPopover;
+    const QRegularExpression quotaPattern(QStringLiteral("^quota=(\\d{1,12})$"));
+    for (qsizetype i = switchIndex + 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("dark")) {
+            result.renderPopover.dark = true;
+        } else if (argument == QLatin1String("sample")) {
+            result.renderPopover.sample = true;
+        } else if (const auto match = quotaPattern.match(argument); match.hasMatch()) {
+            result.renderPopover.quota = match.captured(1).toLongLong();
+        } else if (argument.startsWith(QLatin1String("quota="))) {
+            result.action = CommandLine::Action::invalid;
+            result.errorText = QStringLiteral("quota= takes a whole number of seconds: %1").arg(argument);
+            return result;
+        } else if (i == switchIndex + 1 && !argument.isEmpty() && !argument.startsWith(QLatin1Char('-'))) {
+            result.renderPopover.path = argument;
+        } else {
+            result.action = CommandLine::Action::invalid;
+            result.errorText = QStringLiteral("Unknown argument for --render-popover: %1").arg(argument);
+            return result;
+        }
+    }
+    return result;
+}
+
 } // namespace
 
 CommandLine CommandLine::parse(const QStringList& arguments)
 {
     if (arguments.size() > 1 && arguments.at(1) == transcribeCommand)
         return parseTranscribe(arguments);
+    // Harness switches win wherever they stand.
+    if (const qsizetype index = arguments.indexOf(renderPopoverSwitch); index > 0)
+        return parseRenderPopover(arguments, index);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Meravox — dictation for Amharic and English. Press the shortcut, speak, press it again: "

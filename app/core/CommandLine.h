@@ -5,9 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What the user asked of `meravox` on its command line.
 struct CommandLine {
-    enum class Action { run, help, version, invalid, transcribe };
+    enum class Action { run, help, version, invalid, transcribe, renderPopover };
 
     Action action = Action::run;
     // With `run`: what this launch asks of the running instance (or of itself when it is the first).
@@ -17,6 +19,14 @@ struct CommandLine {
     QStringList files;
     QString language;
     bool allowPartial = false;
+    // With `renderPopover`: where the PNG goes, the dark appearance, a sample transcript, and a
+    // remaining balance shown for the picture only.
+    struct RenderPopover {
+        QString path = QStringLiteral("/tmp/mvx-popover.png");
+        bool dark = false;
+        bool sample = false;
+        std::optional<qint64> quota;
+    } renderPopover;
     QString helpText;
     QString errorText;
 

@@ -323,4 +323,128 @@
         <translation>«English ብቻ» ሙሉ በሙሉ በዚህ ኮምፒውተር ላይ ይሠራል፣ ሞዴሉ ግን ገና ዝግጁ አይደለም። በቅንብሮች ውስጥ ያውርዱት፣ ወይም ወደ «አማርኛ + English» ይቀይሩ።</translation>
     </message>
 </context>
+<context>
+    <name>RecordButton</name>
+    <message>
+        <source>Stop and transcribe</source>
+        <translation>አቁም እና ጻፍ</translation>
+    </message>
+    <message>
+        <source>Start dictating</source>
+        <translation>መቅዳት ጀምር</translation>
+    </message>
+</context>
+<context>
+    <name>StatusLabel</name>
+    <message>
+        <source>Listening…</source>
+        <translation>በማዳመጥ ላይ…</translation>
+    </message>
+    <message>
+        <source>Transcribing…</source>
+        <translation>በመጻፍ ላይ…</translation>
+    </message>
+    <message>
+        <source>Tap to start</source>
+        <translation>ለመጀመር ይንኩ</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>ተጠናቀቀ</translation>
+    </message>
+</context>
+<context>
+    <name>QuotaChip</name>
+    <message>
+        <source>Limit reached</source>
+        <translation>ገደቡ ደርሷል</translation>
+    </message>
+    <message>
+        <source>Daily limit reached</source>
+        <translation>የዛሬው ገደብ ደርሷል</translation>
+    </message>
+    <message>
+        <source>%1 min left today</source>
+        <translation>ዛሬ %1 ደቂቃ ይቀራል</translation>
+    </message>
+    <message>
+        <source>%1 minutes left today</source>
+        <translation>ዛሬ %1 ደቂቃ ይቀራል</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptBox</name>
+    <message>
+        <source>Your words appear here</source>
+        <translation>የተናገሩት እዚህ ይታያል</translation>
+    </message>
+    <message>
+        <source>or drop an audio file here or on the menu-bar icon</source>
+        <translation>ወይም የድምጽ ፋይል እዚህ ወይም አዶው ላይ ይጣሉ</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>ቅዳ</translation>
+    </message>
+</context>
+<context>
+    <name>GearMenu</name>
+    <message>
+        <source>More</source>
+        <translation>ተጨማሪ</translation>
+    </message>
+    <message>
+        <source>Open Meravox…</source>
+        <translation>Meravox ክፈት…</translation>
+    </message>
+    <message>
+        <source>Open audio file…</source>
+        <translation>የድምጽ ፋይል ክፈት…</translation>
+    </message>
+    <message>
+        <source>Check for updates…</source>
+        <translation>ዝማኔ ፈልግ…</translation>
+    </message>
+    <message>
+        <source>Quit Meravox</source>
+        <translation>ውጣ</translation>
+    </message>
+</context>
+<context>
+    <name>ChooseAudioFiles</name>
+    <message>
+        <source>Choose audio to transcribe</source>
+        <translation>የሚጻፍ የድምጽ ፋይል ይምረጡ</translation>
+    </message>
+    <message>
+        <source>Transcribe</source>
+        <translation>ጻፍ</translation>
+    </message>
+    <message>
+        <source>Audio and video files (%1)</source>
+        <translation>የድምጽ እና የቪዲዮ ፋይሎች (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>DropTargetOverlay</name>
+    <message>
+        <source>Drop to transcribe</source>
+        <translation>ለመጻፍ እዚህ ይጣሉ</translation>
+    </message>
+</context>
+<context>
+    <name>FilePromptCard</name>
+    <message>
+        <source>This note is %1. You have %2 left today.</source>
+        <translation>ይህ ፋይል %1 ነው፤ ዛሬ የቀረዎት %2 ነው።</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>ሰርዝ</translation>
+    </message>
+    <message>
+        <source>Transcribe first %1</source>
+        <translation>የመጀመሪያውን %1 ጻፍ</translation>
+    </message>
+</context>
 </TS>

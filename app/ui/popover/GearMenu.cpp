@@ -1,0 +1,75 @@
+#include "ui/popover/GearMenu.h"
+
+#include "core/AppState.h"
+#include "store/InterfaceLanguage.h"
+#include "ui/popover/ChooseAudioFiles.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QKeySequence>
+#include <QMenu>
+
+GearMenu::GearMenu(AppState& appState, QWidget* parent)
+    : IconButton(QStringLiteral("gearshape"), parent)
+    , m_appState(appState)
+    , m_menu(new QMenu(this))
+{
+    m_openMeravox = m_menu->addAction(QString());
+    m_openAudioFile = m_menu->addAction(QString());
+    // No update service exists yet, so nothing could answer a check.
+    m_checkForUpdates = m_menu->addAction(QString());
+    m_checkForUpdates->setEnabled(false);
+    m_menu->addSeparator();
+    m_quit = m_menu->addAction(QString());
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+
+    connect(m_openMeravox, &QAction::triggered, this, [this] {
+        if (const auto& action = m_appState.showSettingsAction())
+            action();
+    });
+    connect(m_openAudioFile, &QAction::triggered, this, [this] {
+        if (m_fileDialog) {
+            m_fileDialog->raise();
+            m_fileDialog->activateWindow();
+            return;
+        }
+        QPointer<AppState> state(&m_appState);
+        // Not a child of the popover, which closes as soon as the dialog takes the focus.
+        m_fileDialog = chooseAudioFiles(nullptr, [state](const QList<QUrl>& urls) {
+            if (state && !urls.isEmpty())
+                state->transcribeFiles(urls, AppState::FileDropSource::menuBar);
+        });
+    });
+    connect(m_quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    connect(m_menu, &QMenu::aboutToShow, this, &GearMenu::refreshItems);
+    connect(this, &QAbstractButton::clicked, this, &GearMenu::showMenu);
+    connect(&InterfaceLanguage::instance(), &InterfaceLanguage::changed, this, &GearMenu::retranslate);
+    retranslate();
+    refreshItems();
+}
+
+GearMenu::~GearMenu() = default;
+
+void GearMenu::retranslate()
+{
+    setHelp(tr("More"));
+    m_openMeravox->setText(tr("Open Meravox…"));
+    m_openAudioFile->setText(tr("Open audio file…"));
+    m_checkForUpdates->setText(tr("Check for updates…"));
+    m_quit->setText(tr("Quit Meravox"));
+}
+
+void GearMenu::refreshItems()
+{
+    m_openMeravox->setVisible(static_cast<bool>(m_appState.showSettingsAction()));
+}
+
+void GearMenu::showMenu()
+{
+    refreshItems();
+    const QSize size = m_menu->sizeHint();
+    // Right-aligned under the button, like a popover's own menu.
+    m_menu->popup(mapToGlobal(QPoint(width() - size.width(), height() + 4)));
+}

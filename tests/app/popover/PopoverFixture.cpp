@@ -1,0 +1,35 @@
+#include "PopoverFixture.h"
+
+#include "history/TranscriptionHistory.h"
+#include "store/InterfaceLanguage.h"
+#include "store/SharedStore.h"
+
+void PopoverTest::SetUp()
+{
+    InterfaceLanguage::instance().setLanguage(QStringLiteral("en"));
+    platform = std::move(fakes.platform);
+    AppState::Collaborators c;
+    c.platform = platform.get();
+    c.recorder = std::make_unique<SilentRecorder>();
+    c.history = std::make_unique<TranscriptionHistory>();
+    c.observeWake = false;
+    c.relaunch = [] { return false; };
+    state = std::make_unique<AppState>(std::move(c));
+}
+
+void PopoverTest::TearDown()
+{
+    state.reset();
+    InterfaceLanguage::instance().setLanguage(QStringLiteral("en"));
+}
+
+void PopoverTest::storeRemaining(qint64 remaining, const QDateTime& at)
+{
+    // Written directly: the merge rule would keep a lower balance stored moments before.
+    SettingsStore& store = SharedStore::store();
+    store.setString(QString::fromLatin1(SharedStore::Key::quotaTier), QStringLiteral("beta"));
+    store.setInt(QString::fromLatin1(SharedStore::Key::quotaLimitSeconds), 3600);
+    store.setInt(QString::fromLatin1(SharedStore::Key::quotaRemainingSeconds), remaining);
+    store.setDate(QString::fromLatin1(SharedStore::Key::quotaUpdatedAt), at);
+    state->reloadQuota();
+}

@@ -1,0 +1,143 @@
+// `meravox --render-popover`: its arguments, and the program drawing the picture.
+#include "TestHome.h"
+#include "core/CommandLine.h"
+#include "store/SharedStore.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+struct Rendered {
+    int exitCode = -1;
+    QString errors;
+    QImage image;
+};
+
+Rendered renderPopover(const QStringList& arguments, const QString& path)
+{
+    QProcess process;
+    process.setProgram(TestHome::binaryPath(QStringLiteral("bin/meravox")));
+    process.setArguments(QStringList {QStringLiteral("--render-popover"), path} + arguments);
+    process.start();
+    Rendered result;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.errors = QString::fromUtf8(process.readAllStandardError());
+    result.image = QImage(path);
+    return result;
+}
+
+// The quota keys as the settings file holds them; absent keys are missing from the map.
+std::map<QString, QString> storedQuota()
+{
+    QSettings file(SharedStore::store().filePath(), QSettings::IniFormat);
+    std::map<QString, QString> result;
+    for (const char* key : {SharedStore::Key::quotaTier, SharedStore::Key::quotaLimitSeconds,
+             SharedStore::Key::quotaRemainingSeconds, SharedStore::Key::quotaBestAllowed,
+             SharedStore::Key::quotaCreditSeconds, SharedStore::Key::quotaUpdatedAt}) {
+        if (file.contains(QString::fromLatin1(key)))
+            result[QString::fromLatin1(key)] = file.value(QString::fromLatin1(key)).toString();
+    }
+    return result;
+}
+
+double meanLightness(const QImage& image)
+{
+    double sum = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4)
+            sum += QColor(image.pixel(x, y)).lightnessF();
+    }
+    return sum / ((image.height() / 4) * (image.width() / 4));
+}
+
+} // namespace
+
+TEST(RenderPopoverCommandLine, ReadsItsArguments)
+{
+    struct Row {
+        QStringList arguments;
+        CommandLine::Action action;
+        QString path;
+        bool dark;
+        bool sample;
+        std::optional<qint64> quota;
+    };
+    const QString fallback = QStringLiteral("/tmp/mvx-popover.png");
+    const Row rows[] = {
+        {{QStringLiteral("--render-popover")}, CommandLine::Action::renderPopover, fallback, false, false, {}},
+        {{QStringLiteral("--render-popover"), QStringLiteral("/x/p.png"), QStringLiteral("dark"),
+             QStringLiteral("sample"), QStringLiteral("quota=120")},
+            CommandLine::Action::renderPopover, QStringLiteral("/x/p.png"), true, true, 120},
+        // Without a path the first word is an option, not a file name.
+        {{QStringLiteral("--render-popover"), QStringLiteral("dark")}, CommandLine::Action::renderPopover, fallback,
+            true, false, {}},
+        {{QStringLiteral("--render-popover"), QStringLiteral("quota=0")}, CommandLine::Action::renderPopover, fallback,
+            false, false, 0},
+        {{QStringLiteral("--render-popover"), QStringLiteral("quota=ten")}, CommandLine::Action::invalid, fallback,
+            false, false, {}},
+        {{QStringLiteral("--render-popover"), QStringLiteral("quota=-5")}, CommandLine::Action::invalid, fallback,
+            false, false, {}},
+        {{QStringLiteral("--render-popover"), QStringLiteral("a.png"), QStringLiteral("b.png")},
+            CommandLine::Action::invalid, QStringLiteral("a.png"), false, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments.join(QLatin1Char(' ')).toStdString());
+        const CommandLine command = CommandLine::parse(QStringList {QStringLiteral("meravox")} + row.arguments);
+        EXPECT_EQ(command.action, row.action);
+        if (row.action == CommandLine::Action::invalid) {
+            EXPECT_FALSE(command.errorText.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(command.renderPopover.path, row.path);
+        EXPECT_EQ(command.renderPopover.dark, row.dark);
+        EXPECT_EQ(command.renderPopover.sample, row.sample);
+        EXPECT_EQ(command.renderPopover.quota, row.quota);
+    }
+}
+
+TEST(RenderPopover, WritesThePictureAtTwiceTheSizeAndPutsTheQuotaBack)
+{
+    // A snapshot of another day, with keys absent that the picture's snapshot sets.
+    SettingsStore& store = SharedStore::store();
+    store.setString(QString::fromLatin1(SharedStore::Key::quotaTier), QStringLiteral("free"));
+    store.setInt(QString::fromLatin1(SharedStore::Key::quotaCreditSeconds), 45);
+    store.setString(QString::fromLatin1(SharedStore::Key::quotaUpdatedAt), QStringLiteral("2026-01-02T03:04:05.000Z"));
+    store.setString(QString::fromLatin1(SharedStore::Key::uiLanguage), QStringLiteral("am"));
+    const auto before = storedQuota();
+    ASSERT_EQ(before.size(), 3u);
+
+    const QString dir = TestHome::path();
+    const Rendered plain = renderPopover({}, dir + QStringLiteral("/plain.png"));
+    const Rendered quota
+        = renderPopover({QStringLiteral("sample"), QStringLiteral("quota=120")}, dir + QStringLiteral("/quota.png"));
+    const Rendered dark = renderPopover({QStringLiteral("dark")}, dir + QStringLiteral("/dark.png"));
+
+    for (const Rendered* rendered : {&plain, &quota, &dark}) {
+        EXPECT_EQ(rendered->exitCode, 0) << rendered->errors.toStdString();
+        EXPECT_EQ(rendered->image.size(), QSize(680, 860));
+    }
+    EXPECT_EQ(storedQuota(), before);
+    // The chip and the transcript made it into the picture; the dark one is dark.
+    EXPECT_NE(plain.image, quota.image);
+    EXPECT_LT(meanLightness(dark.image), 0.3);
+    EXPECT_GT(meanLightness(plain.image), 0.7);
+}
+
+TEST(RenderPopover, FailsWithAMessageWhenThePictureCannotBeWritten)
+{
+    const Rendered rendered
+        = renderPopover({QStringLiteral("quota=60")}, TestHome::path() + QStringLiteral("/missing/folder/p.png"));
+    EXPECT_NE(rendered.exitCode, 0);
+    EXPECT_NE(rendered.exitCode, -1) << "it ended normally";
+    EXPECT_TRUE(rendered.errors.contains(QStringLiteral("missing/folder/p.png"))) << rendered.errors.toStdString();
+    EXPECT_TRUE(storedQuota().empty()) << "the temporary snapshot is gone again";
+}
