@@ -323,4 +323,67 @@
         <translation>«English ብቻ» ሙሉ በሙሉ በዚህ ኮምፒውተር ላይ ይሠራል፣ ሞዴሉ ግን ገና ዝግጁ አይደለም። በቅንብሮች ውስጥ ያውርዱት፣ ወይም ወደ «አማርኛ + English» ይቀይሩ።</translation>
     </message>
 </context>
+<context>
+    <name>DictationHUDView</name>
+    <message>
+        <source>Done</source>
+        <translation>ተጠናቋል</translation>
+    </message>
+    <message>
+        <source>Pasted · %1 words</source>
+        <translation>ገብቷል · %1 ቃላት</translation>
+    </message>
+    <message>
+        <source>Copied — press Ctrl+V</source>
+        <translation>ተቀድቷል — Ctrl+V ይጫኑ</translation>
+    </message>
+    <message>
+        <source>Ready · %1 words</source>
+        <translation>ዝግጁ · %1 ቃላት</translation>
+    </message>
+    <message>
+        <source>Copied · %1 words</source>
+        <translation>ተቀድቷል · %1 ቃላት</translation>
+    </message>
+    <message>
+        <source>15 min max</source>
+        <translation>የ15 ደቂቃ ገደብ</translation>
+    </message>
+    <message>
+        <source>Daily limit</source>
+        <translation>የዛሬ ገደብ</translation>
+    </message>
+    <message>
+        <source>pasted</source>
+        <translation>ገብቷል</translation>
+    </message>
+    <message>
+        <source>press Ctrl+V</source>
+        <translation>Ctrl+V ይጫኑ</translation>
+    </message>
+    <message>
+        <source>copied</source>
+        <translation>ተቀድቷል</translation>
+    </message>
+    <message>
+        <source>ready</source>
+        <translation>ዝግጁ</translation>
+    </message>
+    <message>
+        <source>Waiting for your answer…</source>
+        <translation>መልስዎን በመጠበቅ ላይ…</translation>
+    </message>
+    <message>
+        <source>Transcribing…</source>
+        <translation>በመተርጎም ላይ…</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>ሰርዝ</translation>
+    </message>
+    <message>
+        <source>Stop and transcribe</source>
+        <translation>አቁም</translation>
+    </message>
+</context>
 </TS>
