@@ -82,13 +82,14 @@ DictationHUDView::DictationHUDView(AppState& appState, int leadingZone, int trai
     m_spin.setLoopCount(-1);
     connect(&m_spin, &QVariantAnimation::valueChanged, this, [this] { update(leadingRect()); });
 
-    // The clock ticks from the moment the view exists; only the recording look shows it.
+    // The clock ticks while the pill is on screen, so a hidden pill costs no wake-ups; a precise
+    // timer, since one firing early would show the previous second for a whole second.
     m_clock.setInterval(1000);
+    m_clock.setTimerType(Qt::PreciseTimer);
     connect(&m_clock, &QTimer::timeout, this, [this] {
         if (m_kind == Kind::recording)
             update(elapsedRect());
     });
-    m_clock.start();
 
     for (auto signal : {&AppState::statusChanged, &AppState::lastTranscriptChanged, &AppState::lastDeliveryChanged,
              &AppState::stoppedAtCeilingChanged, &AppState::pendingFilePromptChanged})
@@ -372,11 +373,13 @@ void DictationHUDView::resizeEvent(QResizeEvent* event)
 void DictationHUDView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    m_clock.start();
     updateSpinner();
 }
 
 void DictationHUDView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    m_clock.stop();
     updateSpinner();
 }

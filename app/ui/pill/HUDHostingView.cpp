@@ -60,6 +60,8 @@ HUDHostingView::HUDHostingView(QWidget* content, QWidget* parent)
     , m_content(content)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // The window is never active, and Qt shows tooltips only in active windows by default.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setFocusPolicy(Qt::NoFocus);
     m_content->setParent(this);
     placeContent();

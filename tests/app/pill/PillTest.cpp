@@ -129,7 +129,7 @@ TEST(PillPlacement, BottomCentreOfTheScreenAboveItsAvailableArea)
     }
 }
 
-TEST(PillButtonsAndDot, DotBreathesUnlessMotionIsReduced)
+TEST(PillDot, BreathesUnlessMotionIsReduced)
 {
     for (const bool reduce : {false, true}) {
         RecordingDot dot;
@@ -151,6 +151,23 @@ TEST(PillButtonsAndDot, DotBreathesUnlessMotionIsReduced)
             EXPECT_LT(lowest, 0.6);
             EXPECT_GE(lowest, RecordingDot::dimOpacity - 1e-6);
         }
+    }
+}
+
+TEST(PillButton, OnlyTheCircleTakesClicks)
+{
+    HUDButton button(QStringLiteral("stop.fill"), true);
+    int clicks = 0;
+    QObject::connect(&button, &HUDButton::clicked, [&] { ++clicks; });
+    button.show();
+    const struct {
+        QPoint at;
+        int clicks;
+    } cases[] = {{{12, 12}, 1}, {{2, 12}, 1}, {{1, 1}, 0}, {{22, 22}, 0}, {{21, 3}, 0}};
+    for (const auto& c : cases) {
+        clicks = 0;
+        QTest::mouseClick(&button, Qt::LeftButton, {}, c.at);
+        EXPECT_EQ(clicks, c.clicks) << c.at.x() << "," << c.at.y();
     }
 }
 
