@@ -213,11 +213,15 @@ TEST_F(PillX11, ShowsUnderThePointerWithoutTakingTheFocusAndStops)
         x.positionOnRoot(id), DictationHUDController::panelOrigin(screen->geometry(), screen->availableGeometry()));
     EXPECT_EQ(panel.size(), QSize(352, 96));
 
-    // Out of the taskbar and the pager, above other windows, on every desktop.
-    const auto states = x.property(id, "_NET_WM_STATE");
-    for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"})
-        EXPECT_NE(std::find(states.begin(), states.end(), x.atom(state)), states.end()) << state;
-    EXPECT_EQ(x.property(id, "_NET_WM_DESKTOP"), std::vector<uint32_t> {0xFFFFFFFF});
+    // Out of the taskbar and the pager, above other windows, on every desktop; asked for again
+    // at every show, since the window manager forgets it when the window is withdrawn.
+    const auto expectDesktopHints = [&] {
+        const auto states = x.property(id, "_NET_WM_STATE");
+        for (const char* state : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"})
+            EXPECT_NE(std::find(states.begin(), states.end(), x.atom(state)), states.end()) << state;
+        EXPECT_EQ(x.property(id, "_NET_WM_DESKTOP"), std::vector<uint32_t> {0xFFFFFFFF});
+    };
+    expectDesktopHints();
 
     click(centreOf(*controller->view()->stopButton()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return session->recorder->stopCount == 1; }, 10000));
@@ -230,6 +234,11 @@ TEST_F(PillX11, ShowsUnderThePointerWithoutTakingTheFocusAndStops)
     QTest::qWait(300);
     EXPECT_EQ(x.activeWindow(), target->winId());
     EXPECT_EQ(QGuiApplication::focusWindow(), target->windowHandle());
+
+    record();
+    expectDesktopHints();
+    EXPECT_EQ(x.activeWindow(), target->winId());
+    session->state->discard();
 }
 
 class PillX11Margin : public PillX11, public testing::WithParamInterface<bool> { };
