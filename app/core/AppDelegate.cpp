@@ -7,6 +7,7 @@
 #include "log/Log.h"
 #include "platform/PlatformLoader.h"
 #include "platform/SingleInstance.h"
+#include "ui/pill/DictationHUDController.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -29,6 +30,7 @@ void AppDelegate::launchFinished(const InstanceRequest& request)
 {
     qCInfo(lcMeravox) << "started" << MERAVOX_VERSION << "platform" << m_platform->name;
     registerShortcut();
+    m_dictationHUD = std::make_unique<DictationHUDController>(*m_appState);
     connect(&m_instance, &SingleInstance::requestReceived, this, &AppDelegate::handle);
     m_appState->reloadQuota();
     []() -> QCoro::Task<> { co_await AuthService::shared().restoreSession(); }();

@@ -7,6 +7,7 @@
 #include <memory>
 
 class AppState;
+class DictationHUDController;
 class SingleInstance;
 struct Platform;
 
@@ -33,4 +34,6 @@ private:
     // Declared before the session, which uses it, so it is destroyed after it.
     std::unique_ptr<Platform> m_platform;
     std::unique_ptr<AppState> m_appState;
+    // Declared after the session it follows, so it is destroyed first.
+    std::unique_ptr<DictationHUDController> m_dictationHUD;
 };

@@ -131,7 +131,7 @@
         <translation>የመጀመሪያው %1 ከ%2</translation>
     </message>
     <message>
-        <source>That isn&apos;t an audio file.</source>
+        <source>That isn't an audio file.</source>
         <translation>ይህ የድምጽ ፋይል አይደለም።</translation>
     </message>
     <message>
@@ -315,11 +315,11 @@
         <translation>ሞዴሉ ተጭኗል ግን ዝግጁ አልሆነም። Meravoxን ዘግተው እንደገና ይክፈቱ።</translation>
     </message>
     <message>
-        <source>The on-device English model isn't ready (%1). Retry it in Settings, or switch to &quot;Amharic + English&quot;.</source>
+        <source>The on-device English model isn't ready (%1). Retry it in Settings, or switch to "Amharic + English".</source>
         <translation>የእንግሊዝኛ ሞዴል በዚህ ኮምፒውተር ላይ ዝግጁ አይደለም (%1)። በቅንብሮች ውስጥ እንደገና ይሞክሩ፣ ወይም ወደ «አማርኛ + English» ይቀይሩ።</translation>
     </message>
     <message>
-        <source>&quot;English only&quot; runs entirely on this computer, and the model isn't ready yet. Download it in Settings, or switch to &quot;Amharic + English&quot;.</source>
+        <source>"English only" runs entirely on this computer, and the model isn't ready yet. Download it in Settings, or switch to "Amharic + English".</source>
         <translation>«English ብቻ» ሙሉ በሙሉ በዚህ ኮምፒውተር ላይ ይሠራል፣ ሞዴሉ ግን ገና ዝግጁ አይደለም። በቅንብሮች ውስጥ ያውርዱት፣ ወይም ወደ «አማርኛ + English» ይቀይሩ።</translation>
     </message>
 </context>
@@ -445,6 +445,69 @@
     <message>
         <source>Transcribe first %1</source>
         <translation>የመጀመሪያውን %1 ጻፍ</translation>
+    </message>
+</context>
+<context>
+    <name>DictationHUDView</name>
+    <message>
+        <source>Done</source>
+        <translation>ተጠናቋል</translation>
+    </message>
+    <message>
+        <source>Pasted · %1 words</source>
+        <translation>ገብቷል · %1 ቃላት</translation>
+    </message>
+    <message>
+        <source>Copied — press Ctrl+V</source>
+        <translation>ተቀድቷል — Ctrl+V ይጫኑ</translation>
+    </message>
+    <message>
+        <source>Ready · %1 words</source>
+        <translation>ዝግጁ · %1 ቃላት</translation>
+    </message>
+    <message>
+        <source>Copied · %1 words</source>
+        <translation>ተቀድቷል · %1 ቃላት</translation>
+    </message>
+    <message>
+        <source>15 min max</source>
+        <translation>የ15 ደቂቃ ገደብ</translation>
+    </message>
+    <message>
+        <source>Daily limit</source>
+        <translation>የዛሬ ገደብ</translation>
+    </message>
+    <message>
+        <source>pasted</source>
+        <translation>ገብቷል</translation>
+    </message>
+    <message>
+        <source>press Ctrl+V</source>
+        <translation>Ctrl+V ይጫኑ</translation>
+    </message>
+    <message>
+        <source>copied</source>
+        <translation>ተቀድቷል</translation>
+    </message>
+    <message>
+        <source>ready</source>
+        <translation>ዝግጁ</translation>
+    </message>
+    <message>
+        <source>Waiting for your answer…</source>
+        <translation>መልስዎን በመጠበቅ ላይ…</translation>
+    </message>
+    <message>
+        <source>Transcribing…</source>
+        <translation>በመተርጎም ላይ…</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>ሰርዝ</translation>
+    </message>
+    <message>
+        <source>Stop and transcribe</source>
+        <translation>አቁም</translation>
     </message>
 </context>
 </TS>
