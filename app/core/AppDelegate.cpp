@@ -7,10 +7,13 @@
 #include "log/Log.h"
 #include "platform/PlatformLoader.h"
 #include "platform/SingleInstance.h"
+#include "ui/tray/StatusItemController.h"
+#include "ui/tray/StatusItemWiring.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QUrl>
+#include <QWidget>
 
 AppDelegate::AppDelegate(SingleInstance& instance, QObject* parent)
     : QObject(parent)
@@ -29,6 +32,7 @@ void AppDelegate::launchFinished(const InstanceRequest& request)
 {
     qCInfo(lcMeravox) << "started" << MERAVOX_VERSION << "platform" << m_platform->name;
     registerShortcut();
+    createStatusItem();
     connect(&m_instance, &SingleInstance::requestReceived, this, &AppDelegate::handle);
     m_appState->reloadQuota();
     []() -> QCoro::Task<> { co_await AuthService::shared().restoreSession(); }();
@@ -48,6 +52,18 @@ void AppDelegate::registerShortcut()
         qCInfo(lcMeravox) << "global shortcut" << shortcut.shortcut().toString(QKeySequence::PortableText);
 }
 
+void AppDelegate::createStatusItem()
+{
+    m_statusItemController = std::make_unique<StatusItemController>(*m_appState, popoverContent());
+    StatusItemWiring::connect(*m_statusItemController, *m_appState);
+}
+
+// Placeholder content until the popover view joins the program.
+QWidget* AppDelegate::popoverContent()
+{
+    return new QWidget;
+}
+
 void AppDelegate::handle(const InstanceRequest& request)
 {
     switch (request.kind) {
@@ -57,6 +73,8 @@ void AppDelegate::handle(const InstanceRequest& request)
         break;
     case InstanceRequest::Kind::show:
         qCInfo(lcMeravox) << "show requested";
+        if (m_statusItemController)
+            m_statusItemController->showPopover(true);
         break;
     case InstanceRequest::Kind::openUrl:
         // The link carries sign-in secrets: never logged.

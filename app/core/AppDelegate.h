@@ -8,6 +8,8 @@
 
 class AppState;
 class SingleInstance;
+class StatusItemController;
+class QWidget;
 struct Platform;
 
 // The running program: the desktop services, the one dictation session, and the ways the user
@@ -28,9 +30,14 @@ public:
 
 private:
     void registerShortcut();
+    void createStatusItem();
+    // The popover's content view.
+    QWidget* popoverContent();
 
     SingleInstance& m_instance;
     // Declared before the session, which uses it, so it is destroyed after it.
     std::unique_ptr<Platform> m_platform;
     std::unique_ptr<AppState> m_appState;
+    // Declared after the session it observes, so it is destroyed before it.
+    std::unique_ptr<StatusItemController> m_statusItemController;
 };

@@ -323,4 +323,19 @@
         <translation>«English ብቻ» ሙሉ በሙሉ በዚህ ኮምፒውተር ላይ ይሠራል፣ ሞዴሉ ግን ገና ዝግጁ አይደለም። በቅንብሮች ውስጥ ያውርዱት፣ ወይም ወደ «አማርኛ + English» ይቀይሩ።</translation>
     </message>
 </context>
+<context>
+    <name>StatusItemController</name>
+    <message>
+        <source>Open audio file…</source>
+        <translation>የድምጽ ፋይል ክፈት…</translation>
+    </message>
+    <message>
+        <source>Check for updates…</source>
+        <translation>ዝማኔ ፈልግ…</translation>
+    </message>
+    <message>
+        <source>Quit Meravox</source>
+        <translation>ውጣ</translation>
+    </message>
+</context>
 </TS>
