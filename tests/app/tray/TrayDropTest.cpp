@@ -156,3 +156,31 @@ TEST_F(TrayDrop, PromisedFilesThatNeverCameAreNamedToTheUser)
     EXPECT_FALSE(session.state->fileJobActive());
     EXPECT_TRUE(dropFolders().isEmpty());
 }
+
+TEST_F(TrayDrop, FetchedFilesRefusedByABusySessionAreRemoved)
+{
+    FileServer server;
+    ASSERT_TRUE(server.start());
+    server.serve(QStringLiteral("/memo.wav"), {200, "RIFF-memo", "audio/wav", {}, std::chrono::milliseconds(300)});
+    const QString own = session.makeTone(QStringLiteral("own.wav"), 1);
+
+    ASSERT_TRUE(sendDrop(surface(), {server.url(QStringLiteral("/memo.wav"))}));
+    // The user starts a dictation while the file is still on its way.
+    session.state->start(true);
+    ASSERT_TRUE(session.state->isRecording());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !log.startingWith(QStringLiteral("Meravox drop: transcribeFiles refused")).isEmpty(); }, 10000));
+
+    EXPECT_EQ(log.startingWith(QStringLiteral("Meravox drop: transcribeFiles refused")),
+        QStringList {QStringLiteral("Meravox drop: transcribeFiles refused reason=busy count=1")});
+    EXPECT_EQ(session.fake.beep->count, 1);
+    EXPECT_TRUE(dropFolders().isEmpty());
+    session.state->discard();
+
+    // The user's own files are never removed, refused or not.
+    session.state->start(true);
+    session.controller->onFilesDropped({QUrl::fromLocalFile(own)});
+    EXPECT_EQ(session.fake.beep->count, 2);
+    EXPECT_TRUE(QFile::exists(own));
+    session.state->discard();
+}
