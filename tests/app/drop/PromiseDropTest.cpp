@@ -141,6 +141,11 @@ TEST_F(PromiseDrop, LinksArriveInAFreshFolderUnderSafeNames)
     const QFileInfo folder(*folders.begin());
     EXPECT_TRUE(folder.fileName().startsWith(QStringLiteral("mvx-drop-")));
     EXPECT_EQ(QFileInfo(folder.absolutePath()).canonicalFilePath(), tempRoot());
+    // Private to the user.
+    const QFile::Permissions permissions = QFile::permissions(folder.absoluteFilePath());
+    EXPECT_TRUE(permissions.testFlags(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_FALSE(permissions.testAnyFlags(QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther));
     EXPECT_EQ(
         QDir(folder.absoluteFilePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 5);
     EXPECT_TRUE(failed.isEmpty());
