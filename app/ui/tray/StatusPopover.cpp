@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -71,6 +72,15 @@ void StatusPopover::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     m_hadFocus = false;
     emit closed();
+}
+
+void StatusPopover::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void StatusPopover::changeEvent(QEvent* event)

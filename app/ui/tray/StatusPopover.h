@@ -8,7 +8,7 @@
 class AudioDropHostingView;
 
 // The window that hangs under the tray icon: frameless, out of the taskbar, its content one drop
-// surface. It closes when another window takes the focus. Not a Qt::Popup: a popup grabs the
+// surface. It closes when another window takes the focus, or on Escape. Not a Qt::Popup: a popup grabs the
 // pointer, so a file dragged from another application could never reach it.
 class StatusPopover : public QWidget {
     Q_OBJECT
@@ -38,6 +38,7 @@ signals:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

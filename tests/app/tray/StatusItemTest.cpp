@@ -116,6 +116,10 @@ TEST(StatusItem, LosingTheFocusClosesThePopover)
     EXPECT_FALSE(controller.isPopoverShown());
     controller.togglePopover();
     EXPECT_TRUE(controller.isPopoverShown());
+
+    // Escape closes it too.
+    QTest::keyClick(&controller.popover(), Qt::Key_Escape);
+    EXPECT_FALSE(controller.isPopoverShown());
 }
 
 TEST(StatusItem, ClosingThePopoverDeclinesAPendingFilePrompt)
