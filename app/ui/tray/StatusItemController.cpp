@@ -48,10 +48,15 @@ StatusItemController::StatusItemController(AppState& appState, QWidget* popoverC
     qApp->installEventFilter(this);
     refreshIcon();
 
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_statusItem->show();
+    } else if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // Shown without a tray, the icon docks by itself as soon as an X11 tray host starts.
         qCInfo(lcMeravox) << "no system tray yet; the icon appears when one starts";
-    // Also without a tray: Qt docks the icon as soon as a tray host appears.
-    m_statusItem->show();
+        m_statusItem->show();
+    } else {
+        qCInfo(lcMeravox) << "no system tray; later launches of meravox open the popover";
+    }
 }
 
 StatusItemController::~StatusItemController()
