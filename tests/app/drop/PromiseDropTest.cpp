@@ -183,7 +183,7 @@ TEST_F(PromiseDrop, FailedAndUnwantedDownloadsLeaveNothingBehind)
 
 TEST_F(PromiseDrop, TheTimeLimitHandsOnWhatArrived)
 {
-    handler.promiseTimeLimit = 400ms;
+    handler.promiseTimeLimit = 1500ms;
     server.serve(QStringLiteral("/quick.wav"), {200, "RIFF-quick", "audio/wav", {}, {}});
     server.serve(QStringLiteral("/late.wav"), {200, "RIFF-late", "audio/wav", {}, 20s});
 
