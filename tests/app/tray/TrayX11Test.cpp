@@ -2,11 +2,13 @@
 // a tray host that starts later, as a panel does after a login.
 #include "TraySession.h"
 
+#include "TestHome.h"
 #include "platform/X11TestDisplay.h"
 #include "ui/tray/StatusPopover.h"
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -156,4 +158,62 @@ TEST_F(TrayX11, ThePopoverOpensAtThePointerUntilATrayStartsAndThenHangsBelowTheI
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&controller.popover(), 10000));
     EXPECT_EQ(controller.popover().geometry(), StatusPopover::placement(iconArea, QCursor::pos(), screen));
     EXPECT_EQ(controller.popover().geometry().top(), iconArea.bottom() + 1);
+}
+
+namespace {
+
+QString xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(10000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+// The sizes of the visible windows titled exactly "Meravox".
+QStringList visiblePopovers()
+{
+    QStringList sizes;
+    const QString windows = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+        QStringLiteral("--name"), QStringLiteral("^Meravox$")});
+    for (const QString& window : windows.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString geometry = xdotool({QStringLiteral("getwindowgeometry"), window});
+        sizes.append(geometry.section(QStringLiteral("Geometry: "), 1).trimmed());
+    }
+    return sizes;
+}
+
+} // namespace
+
+TEST_F(TrayX11, ALaterLaunchOpensThePopoverOfTheRunningProgram)
+{
+    const QString meravox = TestHome::binaryPath(QStringLiteral("bin/meravox"));
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(meravox);
+    QByteArray log;
+    const auto logged = [&](const char* text) {
+        return QTest::qWaitFor(
+                   [&] {
+                       log += program.readAll();
+                       return log.contains(text) || program.state() == QProcess::NotRunning;
+                   },
+                   20000)
+            && log.contains(text);
+    };
+    ASSERT_TRUE(logged("Meravox: no system tray yet")) << log.constData();
+    // A plain first launch shows nothing.
+    QTest::qWait(300);
+    EXPECT_TRUE(visiblePopovers().isEmpty());
+
+    QProcess again;
+    again.start(meravox);
+    ASSERT_TRUE(again.waitForFinished(20000));
+    EXPECT_EQ(again.exitCode(), 0);
+    EXPECT_TRUE(logged("Meravox: show requested")) << log.constData();
+    EXPECT_TRUE(QTest::qWaitFor([] { return visiblePopovers() == QStringList {QStringLiteral("340x430")}; }, 10000))
+        << visiblePopovers().join(' ').toStdString();
+
+    program.terminate();
+    program.waitForFinished(5000);
 }
