@@ -8,10 +8,16 @@
 #include "platform/PlatformLoader.h"
 #include "platform/SingleInstance.h"
 #include "ui/pill/DictationHUDController.h"
+#include "ui/popover/ChooseAudioFiles.h"
+#include "ui/popover/MainPopoverView.h"
+#include "ui/tray/StatusItemController.h"
+#include "ui/tray/StatusItemWiring.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QCoroTask>
 #include <QUrl>
+#include <QWidget>
 
 AppDelegate::AppDelegate(SingleInstance& instance, QObject* parent)
     : QObject(parent)
@@ -31,6 +37,7 @@ void AppDelegate::launchFinished(const InstanceRequest& request)
     qCInfo(lcMeravox) << "started" << MERAVOX_VERSION << "platform" << m_platform->name;
     registerShortcut();
     m_dictationHUD = std::make_unique<DictationHUDController>(*m_appState);
+    createStatusItem();
     connect(&m_instance, &SingleInstance::requestReceived, this, &AppDelegate::handle);
     m_appState->reloadQuota();
     []() -> QCoro::Task<> { co_await AuthService::shared().restoreSession(); }();
@@ -50,6 +57,23 @@ void AppDelegate::registerShortcut()
         qCInfo(lcMeravox) << "global shortcut" << shortcut.shortcut().toString(QKeySequence::PortableText);
 }
 
+void AppDelegate::createStatusItem()
+{
+    m_statusItemController = std::make_unique<StatusItemController>(*m_appState, popoverContent());
+    StatusItemWiring::connect(*m_statusItemController, *m_appState);
+    m_statusItemController->onOpenAudioFile = [state = QPointer<AppState>(m_appState.get())] {
+        chooseAudioFiles(nullptr, [state](const QList<QUrl>& urls) {
+            if (state)
+                state->transcribeFiles(urls, AppState::FileDropSource::menuBar);
+        });
+    };
+}
+
+QWidget* AppDelegate::popoverContent()
+{
+    return new MainPopoverView(*m_appState);
+}
+
 void AppDelegate::handle(const InstanceRequest& request)
 {
     switch (request.kind) {
@@ -59,6 +83,8 @@ void AppDelegate::handle(const InstanceRequest& request)
         break;
     case InstanceRequest::Kind::show:
         qCInfo(lcMeravox) << "show requested";
+        if (m_statusItemController)
+            m_statusItemController->showPopover(true);
         break;
     case InstanceRequest::Kind::openUrl:
         // The link carries sign-in secrets: never logged.

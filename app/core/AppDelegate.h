@@ -9,6 +9,8 @@
 class AppState;
 class DictationHUDController;
 class SingleInstance;
+class StatusItemController;
+class QWidget;
 struct Platform;
 
 // The running program: the desktop services, the one dictation session, and the ways the user
@@ -29,11 +31,15 @@ public:
 
 private:
     void registerShortcut();
+    void createStatusItem();
+    // The popover's content view.
+    QWidget* popoverContent();
 
     SingleInstance& m_instance;
     // Declared before the session, which uses it, so it is destroyed after it.
     std::unique_ptr<Platform> m_platform;
     std::unique_ptr<AppState> m_appState;
-    // Declared after the session it follows, so it is destroyed first.
+    // Declared after the session they follow, so they are destroyed first.
     std::unique_ptr<DictationHUDController> m_dictationHUD;
+    std::unique_ptr<StatusItemController> m_statusItemController;
 };

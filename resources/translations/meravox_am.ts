@@ -510,4 +510,19 @@
         <translation>አቁም</translation>
     </message>
 </context>
+<context>
+    <name>StatusItemController</name>
+    <message>
+        <source>Open audio file…</source>
+        <translation>የድምጽ ፋይል ክፈት…</translation>
+    </message>
+    <message>
+        <source>Check for updates…</source>
+        <translation>ዝማኔ ፈልግ…</translation>
+    </message>
+    <message>
+        <source>Quit Meravox</source>
+        <translation>ውጣ</translation>
+    </message>
+</context>
 </TS>

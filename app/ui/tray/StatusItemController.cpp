@@ -1,0 +1,170 @@
+#include "ui/tray/StatusItemController.h"
+
+#include "core/AppState.h"
+#include "log/Log.h"
+#include "store/InterfaceLanguage.h"
+#include "ui/Symbol.h"
+#include "ui/drop/AudioDropHandler.h"
+#include "ui/drop/AudioDropHostingView.h"
+#include "ui/tray/StatusPopover.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPalette>
+#include <QSystemTrayIcon>
+
+namespace {
+
+// Shorter than any deliberate second click, longer than a focus change takes to arrive.
+constexpr qint64 clickAfterFocusLossMs = 400;
+
+} // namespace
+
+StatusItemController::StatusItemController(AppState& appState, QWidget* popoverContent, QObject* parent)
+    : QObject(parent)
+    , m_appState(appState)
+    , m_popover(std::make_unique<StatusPopover>(popoverContent))
+    , m_menu(std::make_unique<QMenu>())
+    , m_statusItem(new QSystemTrayIcon(this))
+{
+    wireDrops();
+    buildMenu();
+    m_statusItem->setContextMenu(m_menu.get());
+    connect(m_statusItem, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            togglePopover();
+    });
+    connect(m_popover.get(), &StatusPopover::closed, this, [this] {
+        if (onPopoverClosed)
+            onPopoverClosed();
+    });
+    connect(m_popover.get(), &StatusPopover::closedByDeactivation, this, [this] { m_closedByDeactivation.start(); });
+    connect(&m_appState, &AppState::isRecordingChanged, this, &StatusItemController::refreshIcon);
+    connect(&InterfaceLanguage::instance(), &InterfaceLanguage::changed, this, &StatusItemController::relabelMenu);
+    // The icon is drawn in the desktop's text colour: follow a change of theme. Only the
+    // application hears of it for sure (a popover never shown has no window to be told).
+    qApp->installEventFilter(this);
+    refreshIcon();
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_statusItem->show();
+    } else if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // Shown without a tray, the icon docks by itself as soon as an X11 tray host starts.
+        qCInfo(lcMeravox) << "no system tray yet; the icon appears when one starts";
+        m_statusItem->show();
+    } else {
+        qCInfo(lcMeravox) << "no system tray; later launches of meravox open the popover";
+    }
+}
+
+StatusItemController::~StatusItemController()
+{
+    qApp->removeEventFilter(this);
+    m_statusItem->hide();
+}
+
+void StatusItemController::wireDrops()
+{
+    AudioDropHandler& drop = m_popover->host().drop();
+    QPointer<AppState> state(&m_appState);
+    drop.name = QStringLiteral("popover");
+    drop.canAccept = [state] { return state && state->acceptsFiles(); };
+    drop.onTargeted = [state](bool targeted) {
+        if (state)
+            state->setFileDropTargeted(targeted ? std::optional(AppState::FileDropSource::menuBar) : std::nullopt);
+    };
+    drop.onFiles = [this](const QList<QUrl>& urls) {
+        if (onFilesDropped)
+            onFilesDropped(urls);
+    };
+    drop.onPromiseFailed = [this](const QStringList& names) {
+        if (onPromiseFailed)
+            onPromiseFailed(names);
+    };
+}
+
+void StatusItemController::buildMenu()
+{
+    m_openAudioFile = m_menu->addAction(QString(), this, [this] {
+        if (onOpenAudioFile)
+            onOpenAudioFile();
+    });
+    // Enabled once the update service exists.
+    m_checkForUpdates = m_menu->addAction(QString());
+    m_checkForUpdates->setEnabled(false);
+    m_menu->addSeparator();
+    m_quit = m_menu->addAction(QString(), qApp, &QCoreApplication::quit);
+    m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { m_openAudioFile->setEnabled(bool(onOpenAudioFile)); });
+    relabelMenu();
+}
+
+void StatusItemController::relabelMenu()
+{
+    m_openAudioFile->setText(tr("Open audio file…"));
+    m_checkForUpdates->setText(tr("Check for updates…"));
+    m_quit->setText(tr("Quit Meravox"));
+}
+
+void StatusItemController::togglePopover()
+{
+    if (m_popover->isVisible()) {
+        closePopover();
+        return;
+    }
+    // The click on the icon already closed the popover by taking the focus: that was the toggle.
+    if (m_closedByDeactivation.isValid() && m_closedByDeactivation.elapsed() < clickAfterFocusLossMs) {
+        m_closedByDeactivation.invalidate();
+        return;
+    }
+    showPopover(true);
+}
+
+void StatusItemController::showPopover(bool activate)
+{
+    m_popover->open(m_statusItem->isVisible() ? m_statusItem->geometry() : QRect(), activate);
+}
+
+void StatusItemController::closePopover()
+{
+    m_popover->hide();
+}
+
+bool StatusItemController::isPopoverShown() const
+{
+    return m_popover->isVisible();
+}
+
+void StatusItemController::setFileJobActive(bool active)
+{
+    m_fileJobActive = active;
+    refreshIcon();
+}
+
+void StatusItemController::refreshIcon()
+{
+    QString description;
+    if (m_appState.isRecording()) {
+        m_iconSymbol = QStringLiteral("mic.circle.fill");
+        description = QStringLiteral("Meravox — recording");
+    } else if (m_fileJobActive) {
+        m_iconSymbol = QStringLiteral("waveform.circle");
+        description = QStringLiteral("Meravox — transcribing a file");
+    } else {
+        m_iconSymbol = QStringLiteral("MenuBarIcon");
+        description = QStringLiteral("Meravox");
+    }
+    QIcon icon = Symbol::icon(m_iconSymbol, QGuiApplication::palette().color(QPalette::WindowText));
+    icon.setIsMask(true);
+    m_statusItem->setIcon(icon);
+    m_statusItem->setToolTip(description);
+}
+
+bool StatusItemController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        refreshIcon();
+    return QObject::eventFilter(watched, event);
+}

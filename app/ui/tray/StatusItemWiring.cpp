@@ -1,0 +1,42 @@
+#include "ui/tray/StatusItemWiring.h"
+
+#include "core/AppState.h"
+#include "core/FileJobs.h"
+#include "ui/tray/StatusItemController.h"
+
+#include <QPointer>
+
+namespace StatusItemWiring {
+
+void connect(StatusItemController& controller, AppState& appState)
+{
+    QPointer<AppState> state(&appState);
+    controller.onFilesDropped = [state](const QList<QUrl>& urls) {
+        if (!state)
+            return;
+        // Fetched files arrive after the drop: a dictation may have started meanwhile. Refused,
+        // they would stay in the temporary folder for good.
+        const bool refused = !state->acceptsFiles();
+        state->transcribeFiles(urls, AppState::FileDropSource::menuBar);
+        if (refused)
+            for (const QUrl& url : urls)
+                FileJobs::removeTemporaryCopy(url);
+    };
+    controller.onPromiseFailed = [state](const QStringList& names) {
+        if (state)
+            state->filePromiseFailed(names);
+    };
+    controller.onPopoverClosed = [state] {
+        if (state && state->pendingFilePrompt())
+            state->answerFilePrompt(false);
+    };
+    appState.setOpenPopoverAction([weak = QPointer(&controller)] {
+        if (weak)
+            weak->showPopover(true);
+    });
+    controller.setFileJobActive(appState.fileJobActive());
+    QObject::connect(&appState, &AppState::fileJobActiveChanged, &controller,
+        [&controller, state] { controller.setFileJobActive(state->fileJobActive()); });
+}
+
+} // namespace StatusItemWiring

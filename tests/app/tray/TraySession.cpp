@@ -1,0 +1,105 @@
+#include "TraySession.h"
+
+#include "TestHome.h"
+#include "audio/Recorder.h"
+#include "english/EnglishRecognizer.h"
+#include "history/TranscriptionHistory.h"
+#include "store/InterfaceLanguage.h"
+#include "store/SharedStore.h"
+#include "ui/tray/StatusItemWiring.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+// Records nothing but lets a dictation start, so the session can be seen recording.
+class FakeMicrophone : public Recorder {
+public:
+    Result<void, RecorderError> start() override
+    {
+        capturing = true;
+        return {};
+    }
+    std::vector<float> stop() override
+    {
+        capturing = false;
+        return {};
+    }
+    bool isCapturing() const override { return capturing; }
+    std::optional<QDateTime> startedAt() const override { return std::nullopt; }
+    Spectrum spectrum() const override { return {}; }
+    double level() const override { return 0; }
+    void setOnInterrupted(std::function<void()>) override { }
+    void setOnChunk(std::function<void(std::span<const float>)>) override { }
+    void setOnLevel(std::function<void(float)>) override { }
+
+    bool capturing = false;
+};
+
+namespace {
+
+class SilentRecognizer : public EnglishRecognizer {
+public:
+    Result<std::vector<RecognizedWord>, LocalError> recognize(const EnglishModel&, std::span<const qint16>) override
+    {
+        return std::vector<RecognizedWord> {};
+    }
+};
+
+} // namespace
+
+TraySession::TraySession()
+    : english(std::make_unique<LocalEnglishTranscriber>(std::make_unique<SilentRecognizer>()))
+{
+    InterfaceLanguage::instance().setLanguage(QStringLiteral("en"));
+    // Amharic only: every file goes to the (fake) cloud.
+    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::languageMode), QStringLiteral("am"));
+    dir = TestHome::path() + QStringLiteral("/files");
+    QDir().mkpath(dir);
+
+    AppState::Collaborators collaborators;
+    collaborators.platform = fake.platform.get();
+    auto recorder = std::make_unique<FakeMicrophone>();
+    microphone = recorder.get();
+    collaborators.recorder = std::move(recorder);
+    collaborators.history = std::make_unique<TranscriptionHistory>(TestHome::path() + QStringLiteral("/history.json"));
+    collaborators.englishTranscriber = english.get();
+    collaborators.relaunch = [] { return false; };
+    collaborators.observeWake = false;
+    collaborators.cloud.transcribe
+        = [this](std::vector<float> samples, bool) -> QCoro::Task<Result<QString, CloudError>> {
+        ++transcribeCalls;
+        Result<QString, CloudError> text(QStringLiteral("heard %1 samples").arg(samples.size()));
+        co_return text;
+    };
+    collaborators.cloud.correct = [](QString text) -> QCoro::Task<QString> { co_return text; };
+    collaborators.cloud.probeQuota = []() -> QCoro::Task<bool> { co_return false; };
+    collaborators.cloud.recordConsent = [](bool, QString) -> QCoro::Task<> { co_return; };
+    collaborators.cloud.submitContribution
+        = [](std::vector<float>, QString, std::optional<QString>, double) -> QCoro::Task<> { co_return; };
+    collaborators.cloud.reportPerformance = [](ProxyService::PerformanceReport) -> QCoro::Task<> { co_return; };
+    state = std::make_unique<AppState>(std::move(collaborators));
+
+    controller = std::make_unique<StatusItemController>(*state, new QWidget);
+    StatusItemWiring::connect(*controller, *state);
+}
+
+TraySession::~TraySession()
+{
+    controller.reset();
+    state.reset();
+}
+
+QString TraySession::makeTone(const QString& name, double seconds) const
+{
+    const QString path = dir + QLatin1Char('/') + name;
+    QProcess sox;
+    sox.start(QStringLiteral("sox"),
+        {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
+            QStringLiteral("-b"), QStringLiteral("16"), path, QStringLiteral("synth"), QString::number(seconds),
+            QStringLiteral("sine"), QStringLiteral("300")});
+    EXPECT_TRUE(sox.waitForFinished(60000)) << path.toStdString();
+    EXPECT_EQ(sox.exitCode(), 0) << sox.readAllStandardError().toStdString();
+    return path;
+}

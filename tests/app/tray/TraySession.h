@@ -1,0 +1,32 @@
+#pragma once
+
+#include "TemporaryFolder.h"
+#include "core/AppState.h"
+#include "english/LocalEnglishTranscriber.h"
+#include "platform/FakePlatform.h"
+#include "ui/tray/StatusItemController.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class FakeMicrophone;
+
+// A session on fake desktop services and a fake cloud that answers "heard N samples", with the
+// tray controller wired to it as the program wires it.
+class TraySession {
+public:
+    TraySession();
+    ~TraySession();
+
+    QString makeTone(const QString& name, double seconds) const;
+
+    TemporaryFolder temporary;
+    FakePlatform fake;
+    FakeMicrophone* microphone = nullptr;
+    std::unique_ptr<LocalEnglishTranscriber> english;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<StatusItemController> controller;
+    QString dir;
+    int transcribeCalls = 0;
+};
