@@ -13,6 +13,13 @@ namespace FileJobs {
 
 namespace {
 
+QString lastComponent(const QUrl& url)
+{
+    return url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : url.fileName();
+}
+
+} // namespace
+
 bool isAudioOrVideo(const QMimeType& type)
 {
     const auto matches = [](const QString& name) {
@@ -23,13 +30,6 @@ bool isAudioOrVideo(const QMimeType& type)
     const QStringList ancestors = type.allAncestors();
     return std::any_of(ancestors.begin(), ancestors.end(), matches);
 }
-
-QString lastComponent(const QUrl& url)
-{
-    return url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : url.fileName();
-}
-
-} // namespace
 
 bool isAcceptedAudioFile(const QUrl& url)
 {

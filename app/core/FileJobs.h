@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMimeType>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -20,6 +21,8 @@ inline constexpr double englishFirstLimitSeconds = 120.0;
 // Folders the drop handler creates for files fetched from other applications.
 inline constexpr char temporaryFolderPrefix[] = "mvx-drop-";
 
+// A MIME type that is, or inherits, audio/* or video/*.
+bool isAudioOrVideo(const QMimeType& type);
 // Ogg, Opus and OGA in any letter case; otherwise an extension whose MIME type is audio or video.
 bool isAcceptedAudioFile(const QUrl& url);
 // The accepted files, in the order given.

@@ -1,6 +1,7 @@
 #include "ui/pill/DictationHUDView.h"
 
 #include "audio/Recorder.h"
+#include "core/FileJobs.h"
 #include "store/InterfaceLanguage.h"
 #include "ui/Appearance.h"
 #include "ui/Symbol.h"
@@ -132,19 +133,7 @@ int DictationHUDView::deliveryCode(AppState::Delivery delivery)
 
 int DictationHUDView::wordCount(const QString& text)
 {
-    int count = 0;
-    bool inWord = false;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool separator = u == u' ' || (u >= 0x0A && u <= 0x0D) || u == 0x0085 || u == 0x2028 || u == 0x2029;
-        if (separator) {
-            inWord = false;
-        } else if (!inWord) {
-            inWord = true;
-            ++count;
-        }
-    }
-    return count;
+    return FileJobs::wordCount(text);
 }
 
 QString DictationHUDView::statusLine(

@@ -1,5 +1,7 @@
 #include "ui/popover/ChooseAudioFiles.h"
 
+#include "core/FileJobs.h"
+
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMimeDatabase>
@@ -7,27 +9,12 @@
 
 #include <algorithm>
 
-namespace {
-
-bool isAudioOrVideo(const QMimeType& type)
-{
-    const auto matches = [](const QString& name) {
-        return name.startsWith(QLatin1String("audio/")) || name.startsWith(QLatin1String("video/"));
-    };
-    if (matches(type.name()))
-        return true;
-    const QStringList ancestors = type.allAncestors();
-    return std::any_of(ancestors.begin(), ancestors.end(), matches);
-}
-
-} // namespace
-
 QStringList audioFilePatterns()
 {
     QSet<QString> patterns {QStringLiteral("*.ogg"), QStringLiteral("*.opus"), QStringLiteral("*.oga")};
     const QList<QMimeType> types = QMimeDatabase().allMimeTypes();
     for (const QMimeType& type : types) {
-        if (!isAudioOrVideo(type))
+        if (!FileJobs::isAudioOrVideo(type))
             continue;
         for (const QString& glob : type.globPatterns()) {
             // Only plain "*.ext" patterns: the dialog's filter cannot express the others.

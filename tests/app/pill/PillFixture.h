@@ -4,6 +4,7 @@
 #include "core/AppState.h"
 #include "history/TranscriptionHistory.h"
 #include "platform/FakePlatform.h"
+#include "platform/FakeRecorder.h"
 #include "store/InterfaceLanguage.h"
 
 #include <QDateTime>
@@ -12,46 +13,12 @@
 #include <optional>
 #include <vector>
 
-// A microphone that records nothing and says when it started.
-class PillRecorder : public Recorder {
-public:
-    int startCount = 0;
-    int stopCount = 0;
-    std::optional<QDateTime> started;
-
-    Result<void, RecorderError> start() override
-    {
-        ++startCount;
-        started = QDateTime::currentDateTime();
-        return {};
-    }
-    std::vector<float> stop() override
-    {
-        ++stopCount;
-        started.reset();
-        return std::vector<float>(16000, 0.1f);
-    }
-    bool isCapturing() const override { return started.has_value(); }
-    std::optional<QDateTime> startedAt() const override { return started; }
-    Spectrum spectrum() const override
-    {
-        Spectrum bands;
-        for (size_t i = 0; i < bands.size(); ++i)
-            bands[i] = float(0.2 + 0.05 * double(i % 7));
-        return bands;
-    }
-    double level() const override { return 0.6; }
-    void setOnInterrupted(std::function<void()>) override { }
-    void setOnChunk(std::function<void(std::span<const float>)>) override { }
-    void setOnLevel(std::function<void(float)>) override { }
-};
-
 // A dictation session over fake desktop services, a fake microphone and a backend that answers
 // every recording with `transcript`; Amharic dictation, English interface.
 struct PillSession {
     FakePlatform fakes;
     std::unique_ptr<Platform> platform = std::move(fakes.platform);
-    PillRecorder* recorder = nullptr;
+    FakeRecorder* recorder = nullptr;
     int transcriptions = 0;
     QString transcript = QStringLiteral("selam new");
     std::unique_ptr<AppState> state;
@@ -61,7 +28,11 @@ struct PillSession {
         InterfaceLanguage::instance().setLanguage(QStringLiteral("en"));
         AppState::Collaborators c;
         c.platform = platform.get();
-        auto microphone = std::make_unique<PillRecorder>();
+        auto microphone = std::make_unique<FakeRecorder>();
+        microphone->samples.assign(16000, 0.1f);
+        for (size_t i = 0; i < microphone->bands.size(); ++i)
+            microphone->bands[i] = float(0.2 + 0.05 * double(i % 7));
+        microphone->meterLevel = 0.6;
         recorder = microphone.get();
         c.recorder = std::move(microphone);
         c.history = std::make_unique<TranscriptionHistory>();

@@ -10,7 +10,7 @@ void PopoverTest::SetUp()
     platform = std::move(fakes.platform);
     AppState::Collaborators c;
     c.platform = platform.get();
-    c.recorder = std::make_unique<SilentRecorder>();
+    c.recorder = std::make_unique<FakeRecorder>();
     c.history = std::make_unique<TranscriptionHistory>();
     c.observeWake = false;
     c.relaunch = [] { return false; };

@@ -3,6 +3,7 @@
 #include "audio/Recorder.h"
 #include "core/AppState.h"
 #include "platform/FakePlatform.h"
+#include "platform/FakeRecorder.h"
 
 #include <QDateTime>
 
@@ -16,30 +17,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 {
     *out << '"' << text.toStdString() << '"';
 }
-
-// A microphone that starts at once and records nothing.
-class SilentRecorder : public Recorder {
-public:
-    bool capturing = false;
-
-    Result<void, RecorderError> start() override
-    {
-        capturing = true;
-        return {};
-    }
-    std::vector<float> stop() override
-    {
-        capturing = false;
-        return {};
-    }
-    bool isCapturing() const override { return capturing; }
-    std::optional<QDateTime> startedAt() const override { return std::nullopt; }
-    Spectrum spectrum() const override { return {}; }
-    double level() const override { return 0; }
-    void setOnInterrupted(std::function<void()>) override { }
-    void setOnChunk(std::function<void(std::span<const float>)>) override { }
-    void setOnLevel(std::function<void(float)>) override { }
-};
 
 // A session over the fake platform and a silent microphone, with an English interface; the
 // backend is never reached (nothing here stops a recording into a transcription).

@@ -7,6 +7,7 @@
 #include "english/EnglishRecognizer.h"
 #include "english/LocalEnglishTranscriber.h"
 #include "platform/FakePlatform.h"
+#include "platform/FakeRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,40 +27,6 @@ inline void PrintTo(const AppState::LocalEnglishState& state, std::ostream* out)
 {
     *out << "state " << int(state.kind) << " \"" << state.reason.toStdString() << '"';
 }
-
-// A microphone that hands over whatever samples the test gave it.
-class FakeRecorder : public Recorder {
-public:
-    std::vector<float> samples;
-    std::optional<RecorderError> startError;
-    int startCount = 0;
-    int stopCount = 0;
-    bool capturing = false;
-
-    Result<void, RecorderError> start() override
-    {
-        ++startCount;
-        if (startError)
-            return *startError;
-        capturing = true;
-        return {};
-    }
-    std::vector<float> stop() override
-    {
-        ++stopCount;
-        capturing = false;
-        return samples;
-    }
-    bool isCapturing() const override { return capturing; }
-    std::optional<QDateTime> startedAt() const override { return std::nullopt; }
-    Spectrum spectrum() const override { return {}; }
-    double level() const override { return 0; }
-    void setOnInterrupted(std::function<void()> callback) override { onInterrupted = std::move(callback); }
-    void setOnChunk(std::function<void(std::span<const float>)>) override { }
-    void setOnLevel(std::function<void(float)>) override { }
-
-    std::function<void()> onInterrupted;
-};
 
 // An English engine whose answers the test scripts: the probe (half a second of silence) and
 // every other utterance.

@@ -1,9 +1,9 @@
 #include "TraySession.h"
 
 #include "TestHome.h"
-#include "audio/Recorder.h"
 #include "english/EnglishRecognizer.h"
 #include "history/TranscriptionHistory.h"
+#include "platform/FakeRecorder.h"
 #include "store/InterfaceLanguage.h"
 #include "store/SharedStore.h"
 #include "ui/tray/StatusItemWiring.h"
@@ -12,30 +12,6 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
-
-// Records nothing but lets a dictation start, so the session can be seen recording.
-class FakeMicrophone : public Recorder {
-public:
-    Result<void, RecorderError> start() override
-    {
-        capturing = true;
-        return {};
-    }
-    std::vector<float> stop() override
-    {
-        capturing = false;
-        return {};
-    }
-    bool isCapturing() const override { return capturing; }
-    std::optional<QDateTime> startedAt() const override { return std::nullopt; }
-    Spectrum spectrum() const override { return {}; }
-    double level() const override { return 0; }
-    void setOnInterrupted(std::function<void()>) override { }
-    void setOnChunk(std::function<void(std::span<const float>)>) override { }
-    void setOnLevel(std::function<void(float)>) override { }
-
-    bool capturing = false;
-};
 
 namespace {
 
@@ -60,7 +36,7 @@ TraySession::TraySession()
 
     AppState::Collaborators collaborators;
     collaborators.platform = fake.platform.get();
-    auto recorder = std::make_unique<FakeMicrophone>();
+    auto recorder = std::make_unique<FakeRecorder>();
     microphone = recorder.get();
     collaborators.recorder = std::move(recorder);
     collaborators.history = std::make_unique<TranscriptionHistory>(TestHome::path() + QStringLiteral("/history.json"));

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-class FakeMicrophone;
+class FakeRecorder;
 
 // A session on fake desktop services and a fake cloud that answers "heard N samples", with the
 // tray controller wired to it as the program wires it.
@@ -23,7 +23,7 @@ public:
 
     TemporaryFolder temporary;
     FakePlatform fake;
-    FakeMicrophone* microphone = nullptr;
+    FakeRecorder* microphone = nullptr;
     std::unique_ptr<LocalEnglishTranscriber> english;
     std::unique_ptr<AppState> state;
     std::unique_ptr<StatusItemController> controller;
