@@ -22,9 +22,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <span>
 

@@ -14,8 +14,8 @@
 #include "ui/tray/StatusItemWiring.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QCoroTask>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
