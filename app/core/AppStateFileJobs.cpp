@@ -59,12 +59,17 @@ void AppState::transcribeFiles(const QList<QUrl>& urls, FileDropSource source)
         qCInfo(lcMeravoxDrop).noquote()
             << QStringLiteral("transcribeFiles refused reason=not-audio count=%1").arg(urls.size());
         m_platform->beep->beep();
+        for (const QUrl& url : urls)
+            FileJobs::removeTemporaryCopy(url);
         return;
     }
     if (!acceptsFiles()) {
         qCInfo(lcMeravoxDrop).noquote()
             << QStringLiteral("transcribeFiles refused reason=busy count=%1").arg(accepted.size());
         m_platform->beep->beep();
+        // Copies fetched from other applications would otherwise stay in their temporary folder.
+        for (const QUrl& url : accepted)
+            FileJobs::removeTemporaryCopy(url);
         return;
     }
     qCInfo(lcMeravoxDrop).noquote()

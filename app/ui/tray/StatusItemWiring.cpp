@@ -1,7 +1,6 @@
 #include "ui/tray/StatusItemWiring.h"
 
 #include "core/AppState.h"
-#include "core/FileJobs.h"
 #include "ui/tray/StatusItemController.h"
 
 #include <QPointer>
@@ -12,15 +11,8 @@ void connect(StatusItemController& controller, AppState& appState)
 {
     QPointer<AppState> state(&appState);
     controller.onFilesDropped = [state](const QList<QUrl>& urls) {
-        if (!state)
-            return;
-        // Fetched files arrive after the drop: a dictation may have started meanwhile. Refused,
-        // they would stay in the temporary folder for good.
-        const bool refused = !state->acceptsFiles();
-        state->transcribeFiles(urls, AppState::FileDropSource::menuBar);
-        if (refused)
-            for (const QUrl& url : urls)
-                FileJobs::removeTemporaryCopy(url);
+        if (state)
+            state->transcribeFiles(urls, AppState::FileDropSource::menuBar);
     };
     controller.onPromiseFailed = [state](const QStringList& names) {
         if (state)
