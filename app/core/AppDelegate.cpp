@@ -15,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
-#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -61,12 +60,7 @@ void AppDelegate::createStatusItem()
 {
     m_statusItemController = std::make_unique<StatusItemController>(*m_appState, popoverContent());
     StatusItemWiring::connect(*m_statusItemController, *m_appState);
-    m_statusItemController->onOpenAudioFile = [state = QPointer<AppState>(m_appState.get())] {
-        chooseAudioFiles(nullptr, [state](const QList<QUrl>& urls) {
-            if (state)
-                state->transcribeFiles(urls, AppState::FileDropSource::menuBar);
-        });
-    };
+    m_statusItemController->onOpenAudioFile = [this] { chooseAudioFilesForMenuBar(*m_appState); };
 }
 
 QWidget* AppDelegate::popoverContent()

@@ -1,10 +1,12 @@
 #include "ui/popover/ChooseAudioFiles.h"
 
+#include "core/AppState.h"
 #include "core/FileJobs.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -48,4 +50,20 @@ QFileDialog* chooseAudioFiles(QWidget* parent, std::function<void(const QList<QU
     dialog->raise();
     dialog->activateWindow();
     return dialog;
+}
+
+void chooseAudioFilesForMenuBar(AppState& appState)
+{
+    static QPointer<QFileDialog> open;
+    if (open) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    QPointer<AppState> state(&appState);
+    // Without a parent: the popover closes as soon as the dialog takes the focus.
+    open = chooseAudioFiles(nullptr, [state](const QList<QUrl>& urls) {
+        if (state && !urls.isEmpty())
+            state->transcribeFiles(urls, AppState::FileDropSource::menuBar);
+    });
 }

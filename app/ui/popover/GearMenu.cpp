@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QKeySequence>
 #include <QMenu>
 
@@ -29,19 +28,7 @@ GearMenu::GearMenu(AppState& appState, QWidget* parent)
         if (const auto& action = m_appState.showSettingsAction())
             action();
     });
-    connect(m_openAudioFile, &QAction::triggered, this, [this] {
-        if (m_fileDialog) {
-            m_fileDialog->raise();
-            m_fileDialog->activateWindow();
-            return;
-        }
-        QPointer<AppState> state(&m_appState);
-        // Not a child of the popover, which closes as soon as the dialog takes the focus.
-        m_fileDialog = chooseAudioFiles(nullptr, [state](const QList<QUrl>& urls) {
-            if (state && !urls.isEmpty())
-                state->transcribeFiles(urls, AppState::FileDropSource::menuBar);
-        });
-    });
+    connect(m_openAudioFile, &QAction::triggered, this, [this] { chooseAudioFilesForMenuBar(m_appState); });
     connect(m_quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     connect(m_menu, &QMenu::aboutToShow, this, &GearMenu::refreshItems);
     connect(this, &QAbstractButton::clicked, this, &GearMenu::showMenu);

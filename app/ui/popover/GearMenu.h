@@ -2,11 +2,8 @@
 
 #include "ui/popover/IconButton.h"
 
-#include <QPointer>
-
 class AppState;
 class QAction;
-class QFileDialog;
 class QMenu;
 
 // The popover's "More" menu: open the main window, transcribe a file, look for updates, quit.
@@ -38,5 +35,4 @@ private:
     QAction* m_checkForUpdates = nullptr;
     QAction* m_quit = nullptr;
     // The file dialog while it is open: a second "Open audio file…" brings it forward.
-    QPointer<QFileDialog> m_fileDialog;
 };
