@@ -176,9 +176,8 @@ QString DictationHUDView::statusLine(
 
 QString DictationHUDView::elapsedText(const std::optional<QDateTime>& startedAt, const QDateTime& now)
 {
-    // Whole seconds, truncated toward zero; a start in the future reads as none.
-    const qint64 seconds = startedAt ? std::max<qint64>(0, startedAt->msecsTo(now) / 1000) : 0;
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    // A start in the future reads as none.
+    return FileJobs::minutesSeconds(startedAt ? double(startedAt->msecsTo(now)) / 1000 : 0);
 }
 
 QColor DictationHUDView::borderColor(Kind kind, bool dark)

@@ -64,11 +64,6 @@ FilePromptCard::FilePromptCard(AppState& appState, QWidget* parent)
     refresh();
 }
 
-QString FilePromptCard::duration(double seconds)
-{
-    return FileJobs::minutesSeconds(seconds);
-}
-
 QString FilePromptCard::fileName() const
 {
     const auto prompt = m_appState.pendingFilePrompt();
@@ -85,8 +80,8 @@ void FilePromptCard::refresh()
     const auto prompt = m_appState.pendingFilePrompt();
     if (!prompt)
         return;
-    const QString length = duration(prompt->fileSeconds);
-    const QString allowed = duration(prompt->allowedSeconds);
+    const QString length = FileJobs::minutesSeconds(prompt->fileSeconds);
+    const QString allowed = FileJobs::minutesSeconds(prompt->allowedSeconds);
     m_message->setText(tr("This note is %1. You have %2 left today.").arg(length, allowed));
     m_cancel->setText(tr("Cancel"));
     m_transcribe->setText(tr("Transcribe first %1").arg(allowed));

@@ -13,9 +13,6 @@ class FilePromptCard : public QWidget {
 public:
     explicit FilePromptCard(AppState& appState, QWidget* parent = nullptr);
 
-    // "%d:%02d" of the whole seconds.
-    static QString duration(double seconds);
-
     QString fileName() const;
     QString message() const;
     QPushButton* cancelButton() const { return m_cancel; }
