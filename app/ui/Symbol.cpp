@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <memory>
+#include <unordered_map>
+
 namespace {
 
 QString resourcePath(const QString& name)
@@ -27,6 +30,27 @@ QByteArray source(const QString& name)
     return data;
 }
 
+// Parsing an SVG costs far more than drawing it, and widgets repaint symbols on every animation
+// frame: one renderer per symbol and colour, per thread (a renderer is not thread-safe).
+QSvgRenderer* renderer(const QString& name, const QColor& color)
+{
+    thread_local std::unordered_map<QString, std::unique_ptr<QSvgRenderer>> renderers;
+    const QString key = name + QLatin1Char('#') + color.name(QColor::HexRgb);
+    if (auto found = renderers.find(key); found != renderers.end())
+        return found->second.get();
+    QByteArray svg = source(name);
+    if (svg.isEmpty())
+        return nullptr;
+    svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
+    auto made = std::make_unique<QSvgRenderer>(svg);
+    if (!made->isValid())
+        return nullptr;
+    // Colours come from a handful of palettes; a bound keeps a stray animation from growing it.
+    if (renderers.size() >= 256)
+        renderers.clear();
+    return renderers.emplace(key, std::move(made)).first->second.get();
+}
+
 } // namespace
 
 namespace Symbol {
@@ -38,21 +62,19 @@ bool exists(const QString& name)
 
 void paint(QPainter& painter, const QString& name, const QRectF& rect, const QColor& color)
 {
-    QByteArray svg = source(name);
-    if (svg.isEmpty() || rect.isEmpty())
+    if (rect.isEmpty())
         return;
-    svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid())
+    QSvgRenderer* renderer = ::renderer(name, color);
+    if (!renderer)
         return;
-    QSizeF natural = renderer.defaultSize();
+    QSizeF natural = renderer->defaultSize();
     if (natural.isEmpty())
         natural = rect.size();
     const QSizeF fitted = natural.scaled(rect.size(), Qt::KeepAspectRatio);
     const QRectF target(rect.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
     painter.save();
     painter.setOpacity(painter.opacity() * color.alphaF());
-    renderer.render(&painter, target);
+    renderer->render(&painter, target);
     painter.restore();
 }
 
