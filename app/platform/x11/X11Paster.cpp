@@ -51,7 +51,8 @@ QCoro::Task<> X11Paster::sendPasteChord()
     QPointer<X11Paster> self(this);
     // Ctrl+V arriving while the shortcut's Alt is still down would reach the target as Ctrl+Alt+V.
     const QDeadlineTimer deadline(1s);
-    while (m_connection->anyKeyDown(m_connection->heldModifierKeycodes()) && !deadline.hasExpired()) {
+    const std::vector<xcb_keycode_t> modifiers = m_connection->heldModifierKeycodes();
+    while (m_connection->anyKeyDown(modifiers) && !deadline.hasExpired()) {
         co_await QCoro::sleepFor(15ms);
         if (!self)
             co_return;
