@@ -75,12 +75,6 @@ ChunkSettings readChunkSettings()
     return s;
 }
 
-QString currentQuality()
-{
-    return SharedStore::transcriptionQuality() == MeravoxTranscriptionQuality::fast ? QStringLiteral("fast")
-                                                                                    : QStringLiteral("best");
-}
-
 bool willUseOpus()
 {
     return OpusEncoder::isAvailable() && !refused.load();
@@ -471,8 +465,9 @@ QCoro::Task<Result<QString, CloudError>> transcribe(std::vector<float> samples, 
     QFuture<std::vector<ChunkRange>> planning
         = QtConcurrent::run([all] { return AudioChunkPlanner::plan(all, plannedChunkSamples); });
     std::vector<ChunkRange> plan = co_await planning;
-    const QString quality = currentQuality();
-    const size_t inFlight = quality == QStringLiteral("fast") ? 3 : 2;
+    const MeravoxTranscriptionQuality setting = SharedStore::transcriptionQuality();
+    const QString quality = rawValue(setting);
+    const size_t inFlight = setting == MeravoxTranscriptionQuality::fast ? 3 : 2;
     if (!willUseOpus()) {
         std::vector<ChunkRange> split;
         for (const ChunkRange range : plan)

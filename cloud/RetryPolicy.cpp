@@ -12,7 +12,7 @@ double requestTimeout(bool applyCorrection, double audioSeconds)
 
 bool shouldRetry(int retriesSoFar, double attemptSeconds, double jobSeconds)
 {
-    return jobSeconds < 60 && retriesSoFar <= 0 && attemptSeconds < 15;
+    return !isOverBudget(jobSeconds) && retriesSoFar <= 0 && attemptSeconds < 15;
 }
 
 bool isOverBudget(double jobSeconds)

@@ -91,11 +91,8 @@ AppState::AppState(Collaborators collaborators, QObject* parent)
                               .value_or(DictationLanguage::amharicEnglish);
     m_fastEnglishFirst = store.boolValue(QString::fromLatin1(SharedStore::Key::fastEnglishFirst)).value_or(true);
     m_dataSharingConsent = store.boolValue(QString::fromLatin1(SharedStore::Key::dataSharingConsent)).value_or(false);
-    m_autoCopy = store.boolValue(QString::fromLatin1(SharedStore::Key::autoCopy)).value_or(true);
-    m_transcriptionQuality
-        = store.stringValue(QString::fromLatin1(SharedStore::Key::transcriptionQuality)) == QStringLiteral("fast")
-        ? MeravoxTranscriptionQuality::fast
-        : MeravoxTranscriptionQuality::best;
+    m_autoCopy = SharedStore::autoCopy();
+    m_transcriptionQuality = SharedStore::transcriptionQuality();
     if (!m_recorder)
         m_recorder = std::make_unique<AudioRecorder>();
     if (m_englishTranscriber == nullptr)
@@ -296,12 +293,9 @@ void AppState::setTranscriptionQuality(MeravoxTranscriptionQuality quality)
 void AppState::reloadQuota()
 {
     m_quotaTier = SharedStore::quotaTier();
-    const auto limit = SharedStore::quotaLimitSeconds();
-    m_quotaLimitSeconds = limit && *limit >= 1 ? limit : std::nullopt;
+    m_quotaLimitSeconds = SharedStore::quotaLimitSeconds();
     m_quotaRemainingSeconds = SharedStore::quotaRemainingSeconds();
-    m_quotaCreditSeconds = std::max<qint64>(SharedStore::quotaCreditSeconds(), 0);
-    if (m_quotaCreditSeconds < 1)
-        m_quotaCreditSeconds = 0;
+    m_quotaCreditSeconds = SharedStore::quotaCreditSeconds();
     if (const auto stored = SharedStore::quotaBestAllowed())
         m_bestQualityAllowed = *stored;
     else if (!m_quotaTier)
