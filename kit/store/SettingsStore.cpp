@@ -71,6 +71,13 @@ QVariant SettingsStore::raw(const QString& key) const
 void SettingsStore::write(const QString& key, const QVariant& value)
 {
     QMutexLocker guard(&m_mutex);
+    // Every write rewrites the whole file and wakes other processes' readers: skip one that
+    // changes nothing.
+    reloadIfChangedOnDisk();
+    const bool unchanged
+        = value.isValid() ? m_settings->contains(key) && m_settings->value(key) == value : !m_settings->contains(key);
+    if (unchanged)
+        return;
     if (value.isValid())
         m_settings->setValue(key, value);
     else

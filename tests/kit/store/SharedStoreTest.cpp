@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString key(const char* k)
@@ -160,6 +162,30 @@ TEST(SharedStore, WritesAreVisibleToAnotherReaderOfTheSameFile)
     }
     EXPECT_TRUE(SharedStore::interfaceLanguageIsAmharic());
     EXPECT_EQ(SharedStore::personalDictionary(), (QStringList {"one", "two"}));
+}
+
+TEST(SharedStore, AWriteThatChangesNothingLeavesTheFileAlone)
+{
+    const auto inode = [] {
+        struct stat st { };
+        return ::stat(QFile::encodeName(configFile()).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const QString language = key(SharedStore::Key::uiLanguage);
+    SharedStore::store().setString(language, QStringLiteral("en"));
+    const ino_t written = inode();
+    ASSERT_NE(written, ino_t(0));
+    SharedStore::store().setString(language, QStringLiteral("en"));
+    SharedStore::store().remove(key(SharedStore::Key::dictionary));
+    EXPECT_EQ(inode(), written);
+
+    // The comparison is with the file as it is now, not as this process last saw it.
+    {
+        QSettings other(configFile(), QSettings::IniFormat);
+        other.setValue(language, QStringLiteral("am"));
+        other.sync();
+    }
+    SharedStore::store().setString(language, QStringLiteral("en"));
+    EXPECT_EQ(QSettings(configFile(), QSettings::IniFormat).value(language).toString(), QStringLiteral("en"));
 }
 
 TEST(SharedStore, SettingsFilesLiveInTheXdgFolders)
