@@ -108,7 +108,7 @@ AppState::AppState(Collaborators collaborators, QObject* parent)
     // 3–4. The application to paste into when Meravox itself is in front.
     if (auto front = m_platform->windowTracker->frontmostApplication(); front && !isThisApplication(front))
         m_lastExternalApp = front;
-    m_appActivationObserver = connect(m_platform->windowTracker.get(), &WindowTracker::applicationActivated, this,
+    connect(m_platform->windowTracker.get(), &WindowTracker::applicationActivated, this,
         [this](const RunningApplication& application) {
             if (!isThisApplication(application))
                 m_lastExternalApp = application;
@@ -676,9 +676,9 @@ void AppState::installWakeObserver()
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return;
-    m_wakeObserverInstalled = bus.connect(QStringLiteral("org.freedesktop.login1"),
-        QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
-        QStringLiteral("PrepareForSleep"), this, SLOT(onPrepareForSleep(bool)));
+    bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
+        SLOT(onPrepareForSleep(bool)));
 }
 
 void AppState::onPrepareForSleep(bool sleeping)
@@ -737,13 +737,12 @@ QCoro::Task<bool> AppState::prepareLocalEnglish(std::function<void(double)> prog
         } else {
             if (progress)
                 progress(1.0);
-            transcriber.reserve(*locale);
         }
     } else {
         keptError = LocalError {LocalError::Kind::unsupportedLocale}.description();
     }
     if (keptError)
-        qCInfo(lcMeravox).noquote() << "on-device English install/reserve failed:" << *keptError;
+        qCInfo(lcMeravox).noquote() << "on-device English install failed:" << *keptError;
 
     const bool probed = co_await transcriber.probeTranscribes();
     if (!self)

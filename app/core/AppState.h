@@ -227,8 +227,6 @@ public:
     Platform& platform() const { return *m_platform; }
     Recorder& recorder() const { return *m_recorder; }
     TranscriptionHistory& history() const { return *m_history; }
-    LocalEnglishTranscriber& englishTranscriber() const { return *m_englishTranscriber; }
-    const Cloud& cloud() const { return m_cloud; }
     std::optional<RunningApplication> pasteTargetApp() const { return m_pasteTargetApp; }
     std::optional<RunningApplication> lastExternalApp() const { return m_lastExternalApp; }
     std::optional<RecordingCeiling::Allowance> armedCeiling() const { return m_armedCeiling; }
@@ -317,7 +315,6 @@ private:
     LocalEnglishState m_localEnglishState;
     // The preparation in flight; later callers wait on it.
     std::optional<QFuture<bool>> m_localEnglishPrepare;
-    bool m_wakeObserverInstalled = false;
     QTimer m_englishHealthTimer;
     std::unique_ptr<Recorder> m_recorder;
     std::function<void()> m_showSettingsAction;
@@ -331,7 +328,6 @@ private:
     QPointer<QTimer> m_ceilingTimer;
     // What the running ceiling timer will stop the recording at.
     std::optional<RecordingCeiling::Allowance> m_armedCeiling;
-    QMetaObject::Connection m_appActivationObserver;
     bool m_fileJobActive = false;
     std::optional<FilePrompt> m_pendingFilePrompt;
     std::optional<QString> m_fileNote;

@@ -178,5 +178,3 @@ Result<void, ModelInstallError> LocalEnglishTranscriber::installModel(const QStr
         return {};
     return ModelInstallError {ModelInstallError::Kind::notInstalled};
 }
-
-void LocalEnglishTranscriber::reserve(const QString&) const { }

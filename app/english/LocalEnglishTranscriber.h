@@ -59,9 +59,6 @@ public:
     // The installation request of the preparation: the model comes from a system package, so an
     // installed model succeeds at once and a missing one fails with the package to install.
     Result<void, ModelInstallError> installModel(const QString& locale) const;
-    // Nothing to reserve: a model on disk is never evicted. Kept so the preparation reads the
-    // same on every platform.
-    void reserve(const QString& locale) const;
 
     const EnglishModelCatalog& catalog() const { return m_catalog; }
 

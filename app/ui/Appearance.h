@@ -22,14 +22,6 @@ inline QColor warningOrange(bool dark)
 {
     return dark ? QColor(255, 188, 112) : QColor(255, 169, 70);
 }
-inline QColor secondaryText(const QPalette& palette)
-{
-    return palette.color(QPalette::PlaceholderText);
-}
-inline QColor accent(const QPalette& palette)
-{
-    return palette.color(QPalette::Highlight);
-}
 
 // A dark palette for rendering the dark appearance where the desktop does not provide one.
 QPalette darkPalette();
