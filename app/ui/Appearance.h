@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 
 class QWidget;
@@ -21,6 +22,21 @@ inline QColor recordingRed()
 inline QColor warningOrange(bool dark)
 {
     return dark ? QColor(255, 188, 112) : QColor(255, 169, 70);
+}
+
+inline QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+// Type in pixel sizes: the pill and the popover are drawn at fixed sizes, so their type is too.
+inline QFont font(const QFont& base, qreal pixelSize, QFont::Weight weight = QFont::Normal)
+{
+    QFont f = base;
+    f.setPixelSize(qRound(pixelSize));
+    f.setWeight(weight);
+    return f;
 }
 
 // A dark palette for rendering the dark appearance where the desktop does not provide one.

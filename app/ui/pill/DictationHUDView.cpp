@@ -22,22 +22,9 @@ constexpr int buttonSpacing = 6;
 constexpr int meterHeight = 20;
 constexpr int middlePadding = 4;
 
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 QColor systemGreen(bool dark)
 {
     return dark ? QColor(48, 209, 88) : QColor(52, 199, 89);
-}
-
-QFont pixelFont(QFont font, int pixels, QFont::Weight weight)
-{
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
 }
 
 } // namespace
@@ -184,13 +171,13 @@ QColor DictationHUDView::borderColor(Kind kind, bool dark)
 {
     switch (kind) {
     case Kind::idle:
-        return withAlpha(systemGreen(dark), 0.55);
+        return Appearance::withAlpha(systemGreen(dark), 0.55);
     case Kind::recording:
-        return withAlpha(Appearance::recordingRed(), 0.75);
+        return Appearance::withAlpha(Appearance::recordingRed(), 0.75);
     case Kind::transcribing:
-        return withAlpha(Qt::white, 0.22);
+        return Appearance::withAlpha(Qt::white, 0.22);
     case Kind::error:
-        return withAlpha(Appearance::warningOrange(dark), 0.70);
+        return Appearance::withAlpha(Appearance::warningOrange(dark), 0.70);
     }
     return Qt::transparent;
 }
@@ -294,7 +281,8 @@ void DictationHUDView::paintSpinner(QPainter& painter, const QRectF& rect) const
     painter.save();
     for (int i = 0; i < spokes; ++i) {
         const int age = (head - i + spokes) % spokes;
-        QPen pen(withAlpha(Qt::white, 1.0 - 0.8 * age / (spokes - 1)), rect.width() / 8, Qt::SolidLine, Qt::RoundCap);
+        QPen pen(Appearance::withAlpha(Qt::white, 1.0 - 0.8 * age / (spokes - 1)), rect.width() / 8, Qt::SolidLine,
+            Qt::RoundCap);
         painter.setPen(pen);
         const qreal angle = 2 * M_PI * i / spokes - M_PI / 2;
         const QPointF direction(std::cos(angle), std::sin(angle));
@@ -333,12 +321,12 @@ void DictationHUDView::paintEvent(QPaintEvent*)
     }
 
     if (m_kind == Kind::recording) {
-        painter.setFont(pixelFont(font(), 11, QFont::Medium));
-        painter.setPen(withAlpha(Qt::white, 0.75));
+        painter.setFont(Appearance::font(font(), 11, QFont::Medium));
+        painter.setPen(Appearance::withAlpha(Qt::white, 0.75));
         painter.drawText(elapsedRect(), Qt::AlignRight | Qt::AlignVCenter,
             elapsedText(m_appState.recorder().startedAt(), QDateTime::currentDateTime()));
     } else {
-        const QFont text = pixelFont(font(), 12, QFont::Medium);
+        const QFont text = Appearance::font(font(), 12, QFont::Medium);
         painter.setFont(text);
         painter.setPen(Qt::white);
         const QRect middle = middleRect();

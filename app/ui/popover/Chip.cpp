@@ -1,5 +1,6 @@
 #include "ui/popover/Chip.h"
 
+#include "ui/Appearance.h"
 #include "ui/popover/PopoverStyle.h"
 
 #include <QFocusEvent>
@@ -18,7 +19,7 @@ Chip::Chip(QWidget* parent)
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setFont(PopoverStyle::font(font(), PopoverStyle::calloutSize));
+    setFont(Appearance::font(font(), PopoverStyle::calloutSize));
     // Each chip gets its title's width and an equal share of what is left.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 

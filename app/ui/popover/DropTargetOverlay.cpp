@@ -1,6 +1,7 @@
 #include "ui/popover/DropTargetOverlay.h"
 
 #include "store/InterfaceLanguage.h"
+#include "ui/Appearance.h"
 #include "ui/Symbol.h"
 #include "ui/popover/PopoverStyle.h"
 
@@ -20,7 +21,7 @@ DropTargetOverlay::DropTargetOverlay(QWidget* parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFont(PopoverStyle::font(font(), PopoverStyle::calloutSize + 1, QFont::DemiBold));
+    setFont(Appearance::font(font(), PopoverStyle::calloutSize + 1, QFont::DemiBold));
     connect(&InterfaceLanguage::instance(), &InterfaceLanguage::changed, this, &DropTargetOverlay::retranslate);
     retranslate();
 }

@@ -26,15 +26,15 @@ FilePromptCard::FilePromptCard(AppState& appState, QWidget* parent)
     , m_appState(appState)
 {
     m_fileName = new QLabel(this);
-    m_fileName->setFont(PopoverStyle::font(font(), PopoverStyle::captionSize));
+    m_fileName->setFont(Appearance::font(font(), PopoverStyle::captionSize));
     m_fileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_message = new QLabel(this);
     m_message->setWordWrap(true);
-    m_message->setFont(PopoverStyle::font(font(), PopoverStyle::bodySize));
+    m_message->setFont(Appearance::font(font(), PopoverStyle::bodySize));
     m_cancel = new QPushButton(this);
     m_transcribe = new QPushButton(this);
     for (QPushButton* button : {m_cancel, m_transcribe}) {
-        button->setFont(PopoverStyle::font(font(), PopoverStyle::calloutSize, QFont::Medium));
+        button->setFont(Appearance::font(font(), PopoverStyle::calloutSize, QFont::Medium));
         button->setCursor(Qt::PointingHandCursor);
     }
     m_transcribe->setDefault(true);

@@ -3,7 +3,6 @@
 #include "ui/Appearance.h"
 
 #include <QColor>
-#include <QFont>
 #include <QPalette>
 
 // The popover's brand colours and type sizes, picked per appearance from the widget's palette.
@@ -43,15 +42,6 @@ inline QColor card(const QPalette& palette)
 inline QColor hairline(const QPalette& palette)
 {
     return tint(palette, Appearance::isDark(palette) ? 0.16 : 0.12);
-}
-
-// Pixel sizes: the popover is drawn at a fixed size, so its type is too.
-inline QFont font(const QFont& base, qreal pixelSize, QFont::Weight weight = QFont::Normal)
-{
-    QFont f = base;
-    f.setPixelSize(qRound(pixelSize));
-    f.setWeight(weight);
-    return f;
 }
 
 inline constexpr qreal captionSize = 11;

@@ -1,5 +1,6 @@
 #include "ui/popover/ProductWordmark.h"
 
+#include "ui/Appearance.h"
 #include "ui/popover/PopoverStyle.h"
 
 #include <QPainter>
@@ -29,7 +30,7 @@ ProductWordmark::~ProductWordmark()
 
 QFont ProductWordmark::nameFont() const
 {
-    QFont f = PopoverStyle::font(font(), m_height * 0.6, QFont::DemiBold);
+    QFont f = Appearance::font(font(), m_height * 0.6, QFont::DemiBold);
     f.setLetterSpacing(QFont::PercentageSpacing, 98);
     return f;
 }

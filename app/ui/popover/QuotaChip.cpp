@@ -20,7 +20,7 @@ QuotaChip::QuotaChip(AppState& appState, QWidget* parent)
     : QWidget(parent)
     , m_appState(appState)
 {
-    setFont(PopoverStyle::font(font(), PopoverStyle::captionSize, QFont::Medium));
+    setFont(Appearance::font(font(), PopoverStyle::captionSize, QFont::Medium));
     connect(&m_appState, &AppState::quotaChanged, this, &QuotaChip::refresh);
     connect(&InterfaceLanguage::instance(), &InterfaceLanguage::changed, this, &QuotaChip::refresh);
     refresh();

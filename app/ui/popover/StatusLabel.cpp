@@ -19,7 +19,7 @@ StatusLabel::StatusLabel(AppState& appState, QWidget* parent)
     : QWidget(parent)
     , m_appState(appState)
 {
-    setFont(PopoverStyle::font(font(), PopoverStyle::captionSize));
+    setFont(Appearance::font(font(), PopoverStyle::captionSize));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     connect(&m_appState, &AppState::statusChanged, this, &StatusLabel::refresh);
     connect(&m_appState, &AppState::fileNoteChanged, this, &StatusLabel::refresh);

@@ -45,8 +45,8 @@ TranscriptBox::TranscriptBox(Clipboard* clipboard, QWidget* parent)
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
     }
-    m_title->setFont(PopoverStyle::font(font(), PopoverStyle::bodySize, QFont::Medium));
-    m_hint->setFont(PopoverStyle::font(font(), PopoverStyle::captionSize));
+    m_title->setFont(Appearance::font(font(), PopoverStyle::bodySize, QFont::Medium));
+    m_hint->setFont(Appearance::font(font(), PopoverStyle::captionSize));
     placeholderLayout->addStretch();
     placeholderLayout->addWidget(m_title);
     placeholderLayout->addWidget(m_hint);
@@ -57,7 +57,7 @@ TranscriptBox::TranscriptBox(Clipboard* clipboard, QWidget* parent)
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_view->setFont(PopoverStyle::font(font(), 14));
+    m_view->setFont(Appearance::font(font(), 14));
     m_view->viewport()->setAutoFillBackground(false);
     m_view->setAutoFillBackground(false);
 
