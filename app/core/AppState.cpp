@@ -577,8 +577,7 @@ QCoro::Task<std::optional<QString>> AppState::transcribeAndDeliver(
     const bool fromFile = pendingSourceFileName.has_value();
     if (m_dictationLanguage == DictationLanguage::english)
         co_return co_await englishOnlyRoute(std::move(samples), insert, duration, stoppedAt, fromFile);
-    if (m_dictationLanguage == DictationLanguage::amharicEnglish && allowEnglishFirst && m_fastEnglishFirst
-        && m_localEnglishState.kind == LocalEnglishState::Kind::ready) {
+    if (allowEnglishFirst && englishFirstPossible()) {
         QPointer<AppState> self(this);
         auto delivered = co_await englishFirstAttempt(samples, insert, duration, stoppedAt, fromFile);
         if (!self)

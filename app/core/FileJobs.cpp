@@ -1,5 +1,7 @@
 #include "core/FileJobs.h"
 
+#include "audio/AudioFileDecoder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -37,9 +39,9 @@ bool isAcceptedAudioFile(const QUrl& url)
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 0 || dot == name.size() - 1)
         return false;
-    const QString extension = name.mid(dot + 1).toLower();
-    if (extension == QLatin1String("ogg") || extension == QLatin1String("opus") || extension == QLatin1String("oga"))
+    if (AudioFileDecoder::usesOggPath(name))
         return true;
+    const QString extension = name.mid(dot + 1).toLower();
     // The type comes from the extension alone: the file may not have arrived yet.
     static const QMimeDatabase database;
     const QList<QMimeType> types = database.mimeTypesForFileName(QStringLiteral("file.") + extension);
