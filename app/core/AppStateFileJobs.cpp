@@ -23,11 +23,6 @@ QString oneDecimal(double value)
     return QString::asprintf("%.1f", value);
 }
 
-QString fileNameOf(const QUrl& url)
-{
-    return url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : url.fileName();
-}
-
 // The log stays English whatever the interface language.
 QString englishText(const DecodeError& error)
 {
@@ -98,7 +93,7 @@ QCoro::Task<> AppState::runFileQueue()
 QCoro::Task<std::optional<QString>> AppState::runFileJob(QUrl url, FileDropSource source)
 {
     QPointer<AppState> self(this);
-    const QString name = fileNameOf(url);
+    const QString name = FileJobs::fileName(url);
     const auto endJob = [this, &url, source] {
         if (source == FileDropSource::menuBar && m_openPopoverAction)
             m_openPopoverAction();

@@ -13,14 +13,10 @@
 
 namespace FileJobs {
 
-namespace {
-
-QString lastComponent(const QUrl& url)
+QString fileName(const QUrl& url)
 {
     return url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : url.fileName();
 }
-
-} // namespace
 
 bool isAudioOrVideo(const QMimeType& type)
 {
@@ -35,7 +31,7 @@ bool isAudioOrVideo(const QMimeType& type)
 
 bool isAcceptedAudioFile(const QUrl& url)
 {
-    const QString name = lastComponent(url);
+    const QString name = fileName(url);
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 0 || dot == name.size() - 1)
         return false;

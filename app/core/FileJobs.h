@@ -23,6 +23,8 @@ inline constexpr char temporaryFolderPrefix[] = "mvx-drop-";
 
 // A MIME type that is, or inherits, audio/* or video/*.
 bool isAudioOrVideo(const QMimeType& type);
+// The last component of a file's path (or of a URL's path).
+QString fileName(const QUrl& url);
 // Ogg, Opus and OGA in any letter case; otherwise an extension whose MIME type is audio or video.
 bool isAcceptedAudioFile(const QUrl& url);
 // The accepted files, in the order given.

@@ -70,11 +70,6 @@ void printError(const QString& name, const QString& text)
     std::fflush(stderr);
 }
 
-QString fileNameOf(const QUrl& url)
-{
-    return QFileInfo(url.toLocalFile()).fileName();
-}
-
 // One file job after another through the session; ends the event loop with the exit status.
 class Run : public QObject {
 public:
@@ -114,7 +109,7 @@ public:
 private:
     void onFinished(const QUrl& url, const QString& text)
     {
-        const QString name = fileNameOf(url);
+        const QString name = FileJobs::fileName(url);
         if (!text.isEmpty()) {
             std::fprintf(stdout, "%s\n", qPrintable(text));
             std::fflush(stdout);
