@@ -7,7 +7,6 @@
 #include "text/spell/AmharicSpellChecker.h"
 #include "text/spell/Ethiopic.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
@@ -79,7 +78,7 @@ TEST(ShippedResources, FilterFalsePositiveRateIsLow)
 
 TEST(ShippedResources, BuilderReproducesThem)
 {
-    const QString builder = QCoreApplication::applicationDirPath() + "/../bin/spellbuild";
+    const QString builder = TestHome::binaryPath("bin/spellbuild");
     ASSERT_TRUE(QFile::exists(builder)) << qPrintable(builder);
     QTemporaryDir out;
     ToolOptions options;
