@@ -10,10 +10,8 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -117,23 +115,25 @@ BENCHMARK(BM_ThreeMinutesAgainstOneSecondReplies)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-int freePort()
+// Starts the fake backend on a port it picks itself and returns the address it prints; empty
+// when it did not start.
+QString startBackend(QProcess& backend)
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-bool waitUntilListening(int port)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-        if (socket.waitForConnected(100))
-            return true;
-        QThread::msleep(50);
+    backend.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/fake-backend"),
+        {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--delay-ms"),
+            QString::number(int(replySeconds * 1000))});
+    static const QRegularExpression listening(QStringLiteral("listening on (\\S+)\\n"));
+    QString printed;
+    while (backend.waitForReadyRead(10'000)) {
+        printed += QString::fromUtf8(backend.readAllStandardOutput());
+        if (const auto match = listening.match(printed); match.hasMatch()) {
+            // The request lines that follow are not needed; reading them keeps the pipe from filling.
+            QObject::connect(&backend, &QProcess::readyReadStandardOutput, &backend,
+                [&backend] { backend.readAllStandardOutput(); });
+            return match.captured(1);
+        }
     }
-    return false;
+    return {};
 }
 
 } // namespace
@@ -145,18 +145,13 @@ int main(int argc, char** argv)
         ::setenv(variable, QFile::encodeName(home.path()).constData(), 1);
     QCoreApplication app(argc, argv);
 
-    const int port = freePort();
     QProcess backend;
-    backend.setStandardOutputFile(QProcess::nullDevice());
-    backend.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/fake-backend"),
-        {QStringLiteral("--port"), QString::number(port), QStringLiteral("--delay-ms"),
-            QString::number(int(replySeconds * 1000))});
-    if (!backend.waitForStarted() || !waitUntilListening(port)) {
+    const QString url = startBackend(backend);
+    if (url.isEmpty()) {
         std::fprintf(stderr, "cloud_bench: build the fake-backend target first (bin/fake-backend)\n");
         return 1;
     }
-    SharedStore::store().setString(
-        QString::fromLatin1(SharedStore::Key::backendURL), QStringLiteral("http://127.0.0.1:%1").arg(port));
+    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::backendURL), url);
     SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::backendAnonKey), QStringLiteral("bench"));
 
     benchmark::Initialize(&argc, argv);

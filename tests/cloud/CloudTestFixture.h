@@ -16,20 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
-#include <optional>
 #include <vector>
-
-// runTask for results without a default value (Result has none).
-template <typename T> T awaitResult(QCoro::Task<T>&& task)
-{
-    std::optional<T> out;
-    auto store = [](QCoro::Task<T> t, std::optional<T>* o) -> QCoro::Task<> {
-        T value = co_await t;
-        o->emplace(std::move(value));
-    };
-    runTask(store(std::move(task), &out));
-    return std::move(*out);
-}
 
 // Each test gets its own fake backend, an English interface, and a client that has forgotten the
 // chunk cache, the Opus refusal and any clock or token set by an earlier test.

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <random>
 
 namespace {
@@ -24,14 +23,6 @@ namespace {
 using Kind = DecodeError::Kind;
 
 constexpr int damageRounds = 30;
-
-// runTask needs a default-constructible result; Result has none.
-template <typename T> T awaitResult(QCoro::Task<T>&& task)
-{
-    std::optional<T> out;
-    runTask([&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); }());
-    return std::move(*out);
-}
 
 // Fixtures are made by the standard tools on first use and kept in the build tree, because
 // every test runs in its own process. Each is written under a temporary name and renamed, so
@@ -383,18 +374,17 @@ TEST_F(AudioFileDecoderTest, PlausibilityAllowsTenPercent)
 TEST_F(AudioFileDecoderTest, AsynchronousFormsRunTheSameWork)
 {
     const QUrl url = QUrl::fromLocalFile(fixture(QStringLiteral("tone.flac")));
-    const auto seconds = awaitResult(AudioFileDecoder::duration(url));
+    const auto seconds = runTask(AudioFileDecoder::duration(url));
     ASSERT_TRUE(seconds.ok());
     EXPECT_NEAR(*seconds, 5.0, 0.01);
-    const auto samples = awaitResult(AudioFileDecoder::decode(url, 2.0));
+    const auto samples = runTask(AudioFileDecoder::decode(url, 2.0));
     ASSERT_TRUE(samples.ok());
     EXPECT_EQ(samples->size(), 32000u);
-    const auto missing
-        = awaitResult(AudioFileDecoder::decode(QUrl::fromLocalFile(path(QStringLiteral("gone.mp3"))), 2));
+    const auto missing = runTask(AudioFileDecoder::decode(QUrl::fromLocalFile(path(QStringLiteral("gone.mp3"))), 2));
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().fileName, QStringLiteral("gone.mp3"));
     // Only local files are read.
-    const auto remote = awaitResult(AudioFileDecoder::duration(QUrl(QStringLiteral("https://example.com/talk.mp3"))));
+    const auto remote = runTask(AudioFileDecoder::duration(QUrl(QStringLiteral("https://example.com/talk.mp3"))));
     ASSERT_FALSE(remote.ok());
     EXPECT_EQ(remote.error().kind, Kind::unreadable);
     EXPECT_EQ(remote.error().fileName, QStringLiteral("talk.mp3"));

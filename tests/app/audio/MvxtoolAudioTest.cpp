@@ -63,7 +63,7 @@ TEST(MvxtoolAudio, ErrorsGoToStderrInEnglish)
         = write(dir, QStringLiteral("notes.mp3"), QByteArray("Not audio at all, only words.\n").repeated(30));
     const ToolRun run = runTool(mvxtool, {QStringLiteral("decode"), text, dir.filePath(QStringLiteral("x.wav"))});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.output.trimmed().toStdString(), "Can't read “notes.mp3” — check that it is an audio file.");
+    EXPECT_EQ(run.output().trimmed().toStdString(), "Can't read “notes.mp3” — check that it is an audio file.");
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.wav"))));
     EXPECT_EQ(runTool(mvxtool, {QStringLiteral("plan")}).exitCode, 2);
 }

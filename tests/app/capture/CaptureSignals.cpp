@@ -1,11 +1,10 @@
 #include "CaptureSignals.h"
 
+#include "ExternalTool.h"
+
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
@@ -19,17 +18,6 @@ QTemporaryDir& workDir()
 {
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/mvx-capture-XXXXXX"));
     return dir;
-}
-
-bool run(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << qPrintable(program) << " failed: " << process.readAllStandardError().toStdString();
-        return false;
-    }
-    return true;
 }
 
 QStringList encodingArgs(QAudioFormat::SampleFormat format)
@@ -52,7 +40,7 @@ QString speechWav()
 {
     const QString path = workDir().filePath(QStringLiteral("speech.wav"));
     if (!QFile::exists(path))
-        run(QStringLiteral("espeak-ng"),
+        mustRun(QStringLiteral("espeak-ng"),
             {QStringLiteral("-w"), path, QStringLiteral("-s"), QStringLiteral("150"),
                 QStringLiteral("Please record this whole sentence, from the first word to the very last one.")});
     return path;
@@ -68,8 +56,7 @@ QByteArray rawFrames(const QString& wav, int rate, int channels, QAudioFormat::S
              << QString::number(channels) << out;
         // Without dither the conversion is deterministic.
         args.prepend(QStringLiteral("-D"));
-        if (!run(QStringLiteral("sox"), args))
-            return {};
+        mustRun(QStringLiteral("sox"), args);
     }
     QFile file(out);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

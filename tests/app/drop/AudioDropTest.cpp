@@ -147,14 +147,14 @@ TEST(AudioDrop, EnteringDragsAreJudgedAndLogged)
     for (const auto& c : cases) {
         Surface surface;
         surface.accepting = c.accepting;
-        LogCapture log;
+        LogCapture log(QStringLiteral("Meravox drop: "));
         const auto data = uriList(c.urls);
         const Outcome outcome = enter(*surface.textField->viewport(), *data);
         EXPECT_EQ(outcome.accepted, c.accepted) << c.label;
         if (c.accepted) {
             EXPECT_EQ(outcome.action, Qt::CopyAction) << c.label;
         }
-        EXPECT_EQ(log.lines, QStringList {QString::fromUtf8(c.line)}) << c.label;
+        EXPECT_EQ(log.lines(), QStringList {QString::fromUtf8(c.line)}) << c.label;
         EXPECT_EQ(surface.targeted, c.accepted ? QList<bool> {true} : QList<bool> {}) << c.label;
         EXPECT_EQ(surface.entered, c.accepted ? 1 : 0) << c.label;
     }
@@ -167,7 +167,7 @@ TEST(AudioDrop, DroppedFilesArriveInOrderAndLinksBesideThemAreIgnored)
     ASSERT_TRUE(server.start());
     server.serve(QStringLiteral("/song.mp3"), {200, "ID3", "audio/mpeg", {}, {}});
     Surface surface;
-    LogCapture log;
+    LogCapture log(QStringLiteral("Meravox drop: "));
     const QList<QUrl> urls {file(QStringLiteral("b.wav")), server.url(QStringLiteral("/song.mp3")),
         file(QStringLiteral("notes.txt")), file(QStringLiteral("a.ogg"))};
     const auto data = uriList(urls);
@@ -184,7 +184,7 @@ TEST(AudioDrop, DroppedFilesArriveInOrderAndLinksBesideThemAreIgnored)
     EXPECT_EQ(surface.dropsAccepted, 1);
     EXPECT_EQ(surface.ended, 1);
     EXPECT_EQ(surface.targeted, (QList<bool> {true, false, false}));
-    EXPECT_EQ(log.lines,
+    EXPECT_EQ(log.lines(),
         (QStringList {QStringLiteral("Meravox drop: entered surface=popover accepted urls=2 promises=1"),
             QStringLiteral("Meravox drop: perform surface=popover urls=2 promises=1")}));
 

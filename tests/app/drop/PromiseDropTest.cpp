@@ -73,7 +73,7 @@ protected:
     TemporaryFolder temporary;
     FileServer server;
     AudioDropHandler handler;
-    LogCapture log;
+    LogCapture log {QStringLiteral("Meravox drop: ")};
     QList<QList<QUrl>> files;
     QList<QStringList> failed;
 };

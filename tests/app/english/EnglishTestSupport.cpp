@@ -1,11 +1,11 @@
 #include "EnglishTestSupport.h"
 
+#include "ExternalTool.h"
 #include "TestHome.h"
 #include "store/SharedStore.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -15,27 +15,16 @@
 
 namespace EnglishTestSupport {
 
-namespace {
-bool run(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-} // namespace
-
 std::vector<float> speak(const QString& text)
 {
     const QString base = TestHome::path() + QStringLiteral("/speech-") + QUuid::createUuid().toString(QUuid::Id128);
     const QString wav = base + QStringLiteral(".wav");
     const QString raw = base + QStringLiteral(".f32");
-    EXPECT_TRUE(run(QStringLiteral("espeak-ng"),
-        {QStringLiteral("-v"), QStringLiteral("en-us+f2"), QStringLiteral("-s"), QStringLiteral("140"),
-            QStringLiteral("-w"), wav, text}));
-    EXPECT_TRUE(run(QStringLiteral("sox"),
+    EXPECT_TRUE(espeakSpeech(wav, text));
+    mustRun(QStringLiteral("sox"),
         {wav, QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-r"), QStringLiteral("16000"),
             QStringLiteral("-e"), QStringLiteral("floating-point"), QStringLiteral("-b"), QStringLiteral("32"),
-            QStringLiteral("-c"), QStringLiteral("1"), raw}));
+            QStringLiteral("-c"), QStringLiteral("1"), raw});
     QFile file(raw);
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "RunTask.h"
 #include "english/EnglishModelCatalog.h"
 
 #include <QString>
 
-#include <optional>
 #include <vector>
 
 namespace EnglishTestSupport {
@@ -17,13 +15,6 @@ std::vector<float> speak(const QString& text);
 // A model folder for a locale under $XDG_DATA_HOME/meravox/models, made of links to the
 // packaged en-US model; returns its path.
 QString linkSystemModel(const QString& localeFolder);
-
-// runTask for results without a default value (QCoro::waitFor needs one).
-template <typename T> T await(QCoro::Task<T>&& task)
-{
-    auto wrapped = [](QCoro::Task<T> inner) -> QCoro::Task<std::optional<T>> { co_return co_await std::move(inner); };
-    return *runTask(wrapped(std::move(task)));
-}
 
 // Lower-case words without punctuation.
 QStringList words(const QString& text);

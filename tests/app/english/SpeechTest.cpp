@@ -37,7 +37,7 @@ TEST(EnglishSpeech, transcribesSpokenSentences)
         SCOPED_TRACE(script);
         const std::vector<float> speech = EnglishTestSupport::speak(QLatin1String(script));
         ASSERT_GT(speech.size(), 16000U);
-        const auto result = EnglishTestSupport::await(transcriber.transcribe(speech));
+        const auto result = runTask(transcriber.transcribe(speech));
         ASSERT_TRUE(result.ok()) << qPrintable(result.error().description());
         expectCleanAttempt(*result);
         const QStringList heard = EnglishTestSupport::words(result->text);
@@ -76,7 +76,7 @@ TEST(EnglishSpeech, quietOrOddAudioGivesAnAttemptNeverAFailure)
     LocalEnglishTranscriber& transcriber = LocalEnglishTranscriber::shared();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto result = EnglishTestSupport::await(transcriber.transcribe(c.samples));
+        const auto result = runTask(transcriber.transcribe(c.samples));
         ASSERT_TRUE(result.ok()) << qPrintable(result.error().description());
         expectCleanAttempt(*result);
         if (c.mustBeEmpty) {
@@ -100,20 +100,20 @@ TEST(EnglishSpeech, usesTheUsersModelFolderForTheirLocale)
     EnglishTestSupport::linkSystemModel(QStringLiteral("en-GB"));
     SharedStore::store().setString(QLatin1String(SharedStore::Key::englishLocaleCache), QStringLiteral("en-GB"));
     LocalEnglishTranscriber& transcriber = LocalEnglishTranscriber::shared();
-    const auto result = EnglishTestSupport::await(
-        transcriber.transcribe(EnglishTestSupport::speak(QStringLiteral("Please call me tomorrow morning"))));
+    const auto result
+        = runTask(transcriber.transcribe(EnglishTestSupport::speak(QStringLiteral("Please call me tomorrow morning"))));
     ASSERT_TRUE(result.ok()) << qPrintable(result->text);
     EXPECT_TRUE(EnglishTestSupport::words(result->text).contains(QStringLiteral("tomorrow")))
         << qPrintable(result->text);
     // The model folder is gone: a typed error, and the packaged model serves again once the
     // locale is resolved afresh.
     QDir(SharedStore::sharedFolder() + QStringLiteral("/models")).removeRecursively();
-    const auto gone = EnglishTestSupport::await(transcriber.transcribe(std::vector<float>(8000, 0.0F)));
+    const auto gone = runTask(transcriber.transcribe(std::vector<float>(8000, 0.0F)));
     ASSERT_FALSE(gone.ok());
     EXPECT_EQ(gone.error().kind, LocalError::Kind::unsupportedLocale);
     EXPECT_EQ(
         transcriber.resolveLocale(QLocale(QStringLiteral("en_GB"))), std::optional<QString>(QStringLiteral("en-US")));
-    EXPECT_TRUE(EnglishTestSupport::await(transcriber.transcribe(std::vector<float>(8000, 0.0F))).ok());
+    EXPECT_TRUE(runTask(transcriber.transcribe(std::vector<float>(8000, 0.0F))).ok());
 }
 
 } // namespace

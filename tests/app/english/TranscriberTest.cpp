@@ -83,7 +83,7 @@ std::optional<QString> cache()
 TEST(EnglishTranscriber, emptySamplesNeedNeitherLocaleNorRecognizer)
 {
     auto [recognizer, transcriber] = seamed();
-    const auto result = EnglishTestSupport::await(transcriber->transcribe({}));
+    const auto result = runTask(transcriber->transcribe({}));
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->text, QString());
     EXPECT_EQ(result->averageConfidence, 0);
@@ -113,7 +113,7 @@ TEST(EnglishTranscriber, runsOffTheMainThreadOneUtteranceAtATimeInCallOrder)
     ASSERT_EQ(recognizer->threads.size(), 3U);
     for (QThread* thread : recognizer->threads)
         EXPECT_NE(thread, QThread::currentThread());
-    const auto result = EnglishTestSupport::await(transcriber->transcribe(a));
+    const auto result = runTask(transcriber->transcribe(a));
     ASSERT_TRUE(result.ok());
     EXPECT_DOUBLE_EQ(result->averageConfidence, 0.75);
     EXPECT_EQ(result->tokenCount, 1);
@@ -149,7 +149,7 @@ TEST(EnglishTranscriber, missingModelFailsWithoutTheRecognizer)
     LocalEnglishTranscriber transcriber(
         std::move(recognizer), EnglishModelCatalog(TestHome::path() + QStringLiteral("/no-such-package")));
     const std::vector<float> speech(16000, 0.1F);
-    const auto result = EnglishTestSupport::await(transcriber.transcribe(speech));
+    const auto result = runTask(transcriber.transcribe(speech));
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind, LocalError::Kind::unsupportedLocale);
     EXPECT_FALSE(runTask(transcriber.probeTranscribes()));
@@ -181,7 +181,7 @@ TEST(EnglishTranscriber, damagedModelIsATypedErrorNotAnExit)
 
         LocalEnglishTranscriber transcriber(std::make_unique<PocketSphinxRecognizer>());
         const std::vector<float> tone(16000, 0.05F);
-        const auto result = EnglishTestSupport::await(transcriber.transcribe(tone));
+        const auto result = runTask(transcriber.transcribe(tone));
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().kind, LocalError::Kind::modelUnusable);
         EXPECT_FALSE(runTask(transcriber.probeTranscribes()));

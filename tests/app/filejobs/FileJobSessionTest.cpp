@@ -1,6 +1,7 @@
 #include "audio/NoMicrophone.h"
 #include "core/AppState.h"
 
+#include "ExternalTool.h"
 #include "FakeBackend.h"
 #include "ProxyService.h"
 #include "RunTask.h"
@@ -15,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUuid>
@@ -49,19 +49,6 @@ public:
 private:
     std::shared_ptr<std::atomic<int>> m_utterances;
 };
-
-// A tone of the given length, made by sox.
-QString makeTone(const QString& path, int seconds)
-{
-    QProcess sox;
-    sox.start(QStringLiteral("sox"),
-        {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
-            QStringLiteral("-b"), QStringLiteral("16"), path, QStringLiteral("synth"), QString::number(seconds),
-            QStringLiteral("sine"), QStringLiteral("300")});
-    EXPECT_TRUE(sox.waitForFinished(60000)) << path.toStdString();
-    EXPECT_EQ(sox.exitCode(), 0) << sox.readAllStandardError().toStdString();
-    return path;
-}
 
 QString writeText(const QString& path, const QByteArray& content)
 {
@@ -136,7 +123,7 @@ QUrl local(const QString& path)
 TEST_F(FileJobSession, TranscribesTheAudioOfADropAndLeavesItOnTheClipboard)
 {
     const QString text = writeText(file(QStringLiteral("notes.txt")), "not audio");
-    const QString audio = makeTone(file(QStringLiteral("speech.flac")), 3);
+    const QString audio = soxTone(file(QStringLiteral("speech.flac")), 3);
     QSignalSpy finished(state.get(), &AppState::fileJobFinished);
 
     state->transcribeFiles({local(text), local(audio)}, AppState::FileDropSource::menuBar);
@@ -175,7 +162,7 @@ TEST_F(FileJobSession, TranscribesTheAudioOfADropAndLeavesItOnTheClipboard)
 TEST_F(FileJobSession, RefusedDropsBeepAndQueueNothing)
 {
     const QString text = writeText(file(QStringLiteral("notes.txt")), "not audio");
-    const QString audio = makeTone(file(QStringLiteral("tone.flac")), 1);
+    const QString audio = soxTone(file(QStringLiteral("tone.flac")), 1);
 
     state->transcribeFiles({local(text)}, AppState::FileDropSource::window);
     EXPECT_EQ(state->fileNote(), QStringLiteral("That isn't an audio file."));
@@ -197,7 +184,7 @@ TEST_F(FileJobSession, RefusedDropsBeepAndQueueNothing)
 TEST_F(FileJobSession, PartialAllowanceAsksOnceAndHonoursTheAnswer)
 {
     backend.setReply(FakeBackend::Call::quotaProbe, FakeBackend::Reply::raw(200, quotaReply(600, 330)));
-    const QString audio = makeTone(file(QStringLiteral("lecture.flac")), 600);
+    const QString audio = soxTone(file(QStringLiteral("lecture.flac")), 600);
 
     // Declined: back to idle, no note, nothing sent.
     state->transcribeFiles({local(audio)}, AppState::FileDropSource::window);
@@ -236,9 +223,9 @@ TEST_F(FileJobSession, NoBalanceRefusesAndDropsTheQueueRemovingOnlyReceivedCopie
     const QString dropFolder
         = QDir::tempPath() + QStringLiteral("/mvx-drop-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     ASSERT_TRUE(QDir().mkpath(dropFolder));
-    const QString received = makeTone(dropFolder + QStringLiteral("/received.flac"), 1);
-    const QString alsoReceived = makeTone(dropFolder + QStringLiteral("/queued.flac"), 1);
-    const QString own = makeTone(file(QStringLiteral("own.flac")), 1);
+    const QString received = soxTone(dropFolder + QStringLiteral("/received.flac"), 1);
+    const QString alsoReceived = soxTone(dropFolder + QStringLiteral("/queued.flac"), 1);
+    const QString own = soxTone(file(QStringLiteral("own.flac")), 1);
 
     state->transcribeFiles({local(received), local(alsoReceived), local(own)}, AppState::FileDropSource::menuBar);
     ASSERT_TRUE(waitUntilIdle());
@@ -260,7 +247,7 @@ TEST_F(FileJobSession, UnreadableOrVanishedFilesFailAndTheQueueGoesOn)
 {
     const QString broken = writeText(file(QStringLiteral("broken.mp3")), QByteArray(4000, 'x'));
     const QString gone = file(QStringLiteral("gone.wav"));
-    const QString good = makeTone(file(QStringLiteral("good.flac")), 2);
+    const QString good = soxTone(file(QStringLiteral("good.flac")), 2);
     QList<AppState::AppStatus> statuses;
     QObject::connect(state.get(), &AppState::statusChanged, [&] { statuses << state->status(); });
 
@@ -301,8 +288,8 @@ TEST_F(FileJobSession, OnlyShortFilesMayBeTranscribedInEnglishOnThisComputerFirs
     state->setFastEnglishFirst(true);
     ASSERT_TRUE(
         QTest::qWaitFor([this] { return state->localEnglishState() == AppState::LocalEnglishState::ready(); }, 30000));
-    const QString shortFile = makeTone(file(QStringLiteral("short.flac")), 90);
-    const QString longFile = makeTone(file(QStringLiteral("long.flac")), 121);
+    const QString shortFile = soxTone(file(QStringLiteral("short.flac")), 90);
+    const QString longFile = soxTone(file(QStringLiteral("long.flac")), 121);
 
     state->transcribeFiles({local(shortFile)}, AppState::FileDropSource::window);
     ASSERT_TRUE(waitUntilIdle());
@@ -324,7 +311,7 @@ TEST_F(FileJobSession, OnlyShortFilesMayBeTranscribedInEnglishOnThisComputerFirs
 
 TEST_F(FileJobSession, FileThatVanishesDuringItsJobEndsInTheDecoderText)
 {
-    const QString audio = makeTone(file(QStringLiteral("fleeting.flac")), 2);
+    const QString audio = soxTone(file(QStringLiteral("fleeting.flac")), 2);
     // Gone after its length was read, while the allowance is being checked.
     FakeBackend::Reply probe = FakeBackend::Reply::json(200, {});
     probe.onReceived = [audio] { QFile::remove(audio); };
@@ -342,7 +329,7 @@ TEST_F(FileJobSession, YesterdaysExhaustedBalanceDoesNotRefuseToday)
 {
     SharedStore::updateQuota(
         QStringLiteral("free"), 180, 0, std::nullopt, std::nullopt, QDateTime::currentDateTime().addDays(-1));
-    const QString audio = makeTone(file(QStringLiteral("today.flac")), 2);
+    const QString audio = soxTone(file(QStringLiteral("today.flac")), 2);
 
     state->transcribeFiles({local(audio)}, AppState::FileDropSource::window);
     ASSERT_TRUE(waitUntilIdle());

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "LogCapture.h"
 #include "TestHome.h"
 #include "history/HistoryStore.h"
 #include "history/TranscriptionEntry.h"
-#include "log/Log.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -14,32 +14,6 @@
 #include <QTimeZone>
 
 #include <optional>
-
-// Collects the program's log lines, as they would reach the journal, while alive.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        s_lines = &m_lines;
-        s_previous = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(s_previous);
-        s_lines = nullptr;
-    }
-    const QStringList& lines() const { return m_lines; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (s_lines != nullptr)
-            s_lines->append(Log::format(type, context, message));
-    }
-    inline static QtMessageHandler s_previous = nullptr;
-    inline static QStringList* s_lines = nullptr;
-    QStringList m_lines;
-};
 
 // The history file where the program keeps it; its folder exists.
 inline QString historyPath()

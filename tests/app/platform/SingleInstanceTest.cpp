@@ -114,11 +114,7 @@ public:
         }
     }
 
-    static QString path()
-    {
-        return qEnvironmentVariable("MERAVOX_BINARY_DIR", QStringLiteral(MERAVOX_BUILD_DIR))
-            + QStringLiteral("/bin/meravox");
-    }
+    static QString path() { return TestHome::binaryPath(QStringLiteral("bin/meravox")); }
 
     QProcess& process() { return m_process; }
 

@@ -169,9 +169,8 @@ protected:
 
     std::optional<RunningApplication> launchLineEdit(const QString& file)
     {
-        return launch(qEnvironmentVariable("MERAVOX_BINARY_DIR", QStringLiteral(MERAVOX_BUILD_DIR))
-                + QStringLiteral("/tests/mvx-test-lineedit"),
-            {file}, QStringLiteral("mvx-test-lineedit"));
+        return launch(TestHome::binaryPath(QStringLiteral("tests/mvx-test-lineedit")), {file},
+            QStringLiteral("mvx-test-lineedit"));
     }
 
     // A terminal running `cat > file` with the line discipline out of the way, so every pasted
@@ -446,8 +445,7 @@ TEST_F(X11Desktop, ShortcutReachesTheRunningProgram)
 {
     QProcess program;
     program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(
-        qEnvironmentVariable("MERAVOX_BINARY_DIR", QStringLiteral(MERAVOX_BUILD_DIR)) + QStringLiteral("/bin/meravox"));
+    program.start(TestHome::binaryPath(QStringLiteral("bin/meravox")));
     QByteArray log;
     const auto logged = [&](const char* text) {
         return runTask(eventually(

@@ -57,7 +57,7 @@ protected:
     }
 
     TraySession session;
-    LogCapture log;
+    LogCapture log {QStringLiteral("Meravox drop: ")};
 };
 
 } // namespace
@@ -97,7 +97,7 @@ TEST_F(TrayDrop, WhileRecordingEveryDropIsRefusedAsBusy)
     ASSERT_TRUE(session.state->isRecording());
 
     EXPECT_FALSE(sendDrop(surface(), {QUrl::fromLocalFile(audio)}));
-    EXPECT_EQ(log.lines, QStringList {QStringLiteral("Meravox drop: entered surface=popover refused reason=busy")});
+    EXPECT_EQ(log.lines(), QStringList {QStringLiteral("Meravox drop: entered surface=popover refused reason=busy")});
     EXPECT_FALSE(session.state->fileJobActive());
     EXPECT_FALSE(session.state->fileDropTargeted().has_value());
     session.state->discard();

@@ -1,5 +1,6 @@
 #include "TraySession.h"
 
+#include "ExternalTool.h"
 #include "TestHome.h"
 #include "english/EnglishRecognizer.h"
 #include "history/TranscriptionHistory.h"
@@ -9,9 +10,6 @@
 #include "ui/tray/StatusItemWiring.h"
 
 #include <QDir>
-#include <QProcess>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -69,13 +67,5 @@ TraySession::~TraySession()
 
 QString TraySession::makeTone(const QString& name, double seconds) const
 {
-    const QString path = dir + QLatin1Char('/') + name;
-    QProcess sox;
-    sox.start(QStringLiteral("sox"),
-        {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
-            QStringLiteral("-b"), QStringLiteral("16"), path, QStringLiteral("synth"), QString::number(seconds),
-            QStringLiteral("sine"), QStringLiteral("300")});
-    EXPECT_TRUE(sox.waitForFinished(60000)) << path.toStdString();
-    EXPECT_EQ(sox.exitCode(), 0) << sox.readAllStandardError().toStdString();
-    return path;
+    return soxTone(dir + QLatin1Char('/') + name, seconds);
 }

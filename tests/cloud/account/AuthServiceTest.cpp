@@ -1,11 +1,10 @@
 #include "AccountTestFixture.h"
+#include "LogCapture.h"
 
 #include "store/SharedStore.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
-
-#include <mutex>
 
 using Call = FakeBackend::Call;
 using Reply = FakeBackend::Reply;
@@ -346,34 +345,6 @@ TEST_F(AccountTest, DeleteAccount)
     }
 }
 
-namespace {
-// Every message the process logs while it lives, passed on to the previous handler.
-class LogCapture {
-public:
-    LogCapture() { s_previous = qInstallMessageHandler(&LogCapture::record); }
-    ~LogCapture() { qInstallMessageHandler(s_previous); }
-    static QStringList lines()
-    {
-        std::lock_guard guard(s_mutex);
-        return s_lines;
-    }
-
-private:
-    static void record(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        {
-            std::lock_guard guard(s_mutex);
-            s_lines << message;
-        }
-        if (s_previous)
-            s_previous(type, context, message);
-    }
-    static inline QtMessageHandler s_previous = nullptr;
-    static inline std::mutex s_mutex;
-    static inline QStringList s_lines;
-};
-} // namespace
-
 TEST_F(AccountTest, WithoutSecretServiceTheSessionLivesInMemoryAndNoTokenIsLoggedOrWritten)
 {
     LogCapture log;
@@ -383,7 +354,7 @@ TEST_F(AccountTest, WithoutSecretServiceTheSessionLivesInMemoryAndNoTokenIsLogge
     signInWithGoogle();
 
     EXPECT_TRUE(store->isMemoryOnly());
-    const QStringList lines = LogCapture::lines();
+    const QStringList lines = log.lines();
     EXPECT_EQ(lines.filter(QStringLiteral("kept in memory for this run only")).size(), 1)
         << lines.join('\n').toStdString();
     const QStringList secrets = backend.issuedAuthTokens();

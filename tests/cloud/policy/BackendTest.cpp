@@ -13,7 +13,7 @@ namespace {
 
 Result<BackendReply, NetworkError> post(const QUrl& url, double timeoutSeconds)
 {
-    return awaitResult(Backend::send(Backend::request(url, timeoutSeconds), "POST", "{}"));
+    return runTask(Backend::send(Backend::request(url, timeoutSeconds), "POST", "{}"));
 }
 
 } // namespace
@@ -62,7 +62,7 @@ TEST_F(CloudBackend, WithoutAUsableBackendNothingIsSent)
         SCOPED_TRACE(url);
         setSetting(SharedStore::Key::backendURL, QString::fromLatin1(url));
         EXPECT_FALSE(Backend::isConfigured());
-        const auto result = awaitResult(ProxyService::transcribe(tone(1)));
+        const auto result = runTask(ProxyService::transcribe(tone(1)));
         ASSERT_FALSE(result.ok());
         EXPECT_TRUE(result.error().isNotConfigured());
         EXPECT_EQ(result.error().description(), QStringLiteral("No transcription service is configured."));
@@ -74,6 +74,6 @@ TEST_F(CloudBackend, WithoutAUsableBackendNothingIsSent)
     // A URL without a key is not a backend either.
     backend.useAsBackend(QString());
     EXPECT_FALSE(Backend::isConfigured());
-    EXPECT_TRUE(awaitResult(ProxyService::transcribe(tone(1))).error().isNotConfigured());
+    EXPECT_TRUE(runTask(ProxyService::transcribe(tone(1))).error().isNotConfigured());
     EXPECT_TRUE(backend.requests().empty());
 }

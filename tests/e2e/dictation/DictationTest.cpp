@@ -1,6 +1,7 @@
 // A dictation as a user makes one: the real program running on a private X server with Openbox,
 // its microphone a private PulseAudio source playing an espeak-ng sentence, the shortcut pressed
 // twice with xdotool, and the words read back from another application's line edit.
+#include "ExternalTool.h"
 #include "PulseServer.h"
 #include "TestHome.h"
 #include "platform/X11TestDisplay.h"
@@ -21,25 +22,6 @@ static const bool displayStarted = X11TestDisplay::start();
 
 namespace {
 
-struct ToolResult {
-    int exitCode = -1;
-    QByteArray output;
-};
-
-ToolResult run(const QString& program, const QStringList& arguments, const QByteArray& input = {})
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted(10000))
-        return {};
-    if (!input.isNull()) {
-        process.write(input);
-        process.closeWriteChannel();
-    }
-    process.waitForFinished(30000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput()};
-}
-
 bool eventually(const std::function<bool()>& condition, int timeoutMs)
 {
     return QTest::qWaitFor(condition, timeoutMs);
@@ -47,10 +29,10 @@ bool eventually(const std::function<bool()>& condition, int timeoutMs)
 
 QByteArray readClipboard()
 {
-    const ToolResult result = run(QStringLiteral("xclip"),
+    const ToolRun result = runTool(QStringLiteral("xclip"),
         {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), QStringLiteral("UTF8_STRING"),
             QStringLiteral("-o")});
-    return result.exitCode == 0 ? result.output : QByteArray();
+    return result.exitCode == 0 ? result.out : QByteArray();
 }
 
 QString fileText(const QString& path)
@@ -134,11 +116,7 @@ TEST_F(DictationEndToEnd, SpokenEnglishLandsInTheFocusedLineEditAndTheClipboardC
     ASSERT_TRUE(ok);
 
     const QString speech = TestHome::path() + QStringLiteral("/speech.wav");
-    ASSERT_EQ(run(QStringLiteral("espeak-ng"),
-                  {QStringLiteral("-v"), QStringLiteral("en-us+f2"), QStringLiteral("-s"), QStringLiteral("140"),
-                      QStringLiteral("-w"), speech, QStringLiteral("Please call me tomorrow morning at the office")})
-                  .exitCode,
-        0);
+    ASSERT_TRUE(espeakSpeech(speech, QStringLiteral("Please call me tomorrow morning at the office")));
 
     // English on this computer only; no auto-copy, so the clipboard must end as it began. The
     // backend is a closed port: nothing here needs it, and nothing may reach the internet.
@@ -162,28 +140,33 @@ TEST_F(DictationEndToEnd, SpokenEnglishLandsInTheFocusedLineEditAndTheClipboardC
     lineEdit.start(TestHome::binaryPath(QStringLiteral("tests/mvx-test-lineedit")), {typed});
     ASSERT_TRUE(eventually(
         [] {
-            return run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
-                       .output.trimmed()
+            return runTool(
+                       QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")})
+                       .out.trimmed()
                 == "Line edit";
         },
         20000));
 
     // xclip serves the clipboard from the background until another client takes it.
-    ASSERT_EQ(run(QStringLiteral("xclip"),
+    ToolOptions clipboardBefore;
+    clipboardBefore.input = "clipboard before";
+    ASSERT_EQ(runTool(QStringLiteral("xclip"),
                   {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
                       QStringLiteral("UTF8_STRING"), QStringLiteral("-i")},
-                  "clipboard before")
+                  clipboardBefore)
                   .exitCode,
         0);
     ASSERT_EQ(readClipboard(), "clipboard before");
 
-    ASSERT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+space")}).exitCode, 0);
+    ASSERT_EQ(
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+space")}).exitCode, 0);
     ASSERT_TRUE(eventually([&] { return recordingStreamOpen(); }, 20000)) << log.constData();
     // The stream opens a little before samples flow.
     QTest::qWait(300);
     ASSERT_TRUE(pulse.play(QStringLiteral("speakers"), speech));
     QTest::qWait(400);
-    ASSERT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+space")}).exitCode, 0);
+    ASSERT_EQ(
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+space")}).exitCode, 0);
 
     // The first run may prepare the on-device model before it transcribes.
     ASSERT_TRUE(eventually([&] { return !fileText(typed).isEmpty(); }, 120000)) << log.constData();

@@ -1,5 +1,6 @@
 // `meravox transcribe` as a user runs it: the real program on files made by espeak-ng, opusenc
 // and ffmpeg, against the standalone fake backend over loopback HTTP.
+#include "ExternalTool.h"
 #include "TestHome.h"
 #include "store/SharedStore.h"
 
@@ -25,38 +26,25 @@ struct Outcome {
     QString err;
 };
 
-bool runTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << ": " << process.readAllStandardError().toStdString();
-        return false;
-    }
-    return true;
-}
-
 // Spoken English as a WAV file, and converted copies.
 QString speak(const QString& folder, const QString& words)
 {
     const QString wav = folder + QStringLiteral("/speech.wav");
-    runTool(QStringLiteral("espeak-ng"),
-        {QStringLiteral("-v"), QStringLiteral("en-us+f2"), QStringLiteral("-s"), QStringLiteral("140"),
-            QStringLiteral("-w"), wav, words});
+    espeakSpeech(wav, words);
     return wav;
 }
 
 QString toOpus(const QString& wav, const QString& name)
 {
     const QString out = QFileInfo(wav).absolutePath() + QLatin1Char('/') + name;
-    runTool(QStringLiteral("opusenc"), {QStringLiteral("--quiet"), wav, out});
+    mustRun(QStringLiteral("opusenc"), {QStringLiteral("--quiet"), wav, out});
     return out;
 }
 
 QString toM4a(const QString& wav, const QString& name)
 {
     const QString out = QFileInfo(wav).absolutePath() + QLatin1Char('/') + name;
-    runTool(QStringLiteral("ffmpeg"),
+    mustRun(QStringLiteral("ffmpeg"),
         {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"),
             QStringLiteral("-i"), wav, QStringLiteral("-c:a"), QStringLiteral("aac"), out});
     return out;

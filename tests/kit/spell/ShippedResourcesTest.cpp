@@ -1,14 +1,14 @@
 // The resources that ship with the program: they are found and load, agree with aspell, and are
 // exactly what the resource builder makes from its inputs.
+#include "ExternalTool.h"
 #include "RunTask.h"
 #include "TestHome.h"
 
 #include "text/spell/AmharicSpellChecker.h"
 #include "text/spell/Ethiopic.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -28,17 +28,6 @@ std::shared_ptr<const AmharicSpellChecker> shipped()
     return checker;
 }
 
-QString run(const QString& program, const QStringList& args, const QProcessEnvironment& env = {})
-{
-    QProcess p;
-    if (!env.isEmpty())
-        p.setProcessEnvironment(env);
-    p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(120000)) << qPrintable(program);
-    EXPECT_EQ(p.exitCode(), 0) << qPrintable(program) << p.readAllStandardError().constData();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 TEST(ShippedResources, SharedCheckerLoadsThem)
 {
     const auto checker = runTask(AmharicSpellChecker::shared());
@@ -50,7 +39,7 @@ TEST(ShippedResources, SharedCheckerLoadsThem)
 TEST(ShippedResources, AspellWordsAreNotFlagged)
 {
     ASSERT_NE(shipped(), nullptr);
-    const QStringList words = run("aspell", {"-l", "am", "dump", "master"}).split('\n', Qt::SkipEmptyParts);
+    const QStringList words = mustRun("aspell", {"-l", "am", "dump", "master"}).split('\n', Qt::SkipEmptyParts);
     ASSERT_GT(words.size(), 10000);
     QStringList sample;
     for (qsizetype i = 0; i < words.size(); i += 41)
@@ -89,12 +78,13 @@ TEST(ShippedResources, FilterFalsePositiveRateIsLow)
 
 TEST(ShippedResources, BuilderReproducesThem)
 {
-    const QString builder = QCoreApplication::applicationDirPath() + "/../bin/spellbuild";
+    const QString builder = TestHome::binaryPath("bin/spellbuild");
     ASSERT_TRUE(QFile::exists(builder)) << qPrintable(builder);
     QTemporaryDir out;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("SPELLBUILD", builder);
-    run(TestHome::sourcePath("tools/spellbuild/build-resources"), {"--out", out.path()}, env);
+    ToolOptions options;
+    options.environment = QProcessEnvironment::systemEnvironment();
+    options.environment.insert("SPELLBUILD", builder);
+    mustRun(TestHome::sourcePath("tools/spellbuild/build-resources"), {"--out", out.path()}, options);
     QFile builtInputs(out.filePath("inputs.sha256"));
     QFile committedInputs(TestHome::sourcePath("resources/spell/inputs.sha256"));
     ASSERT_TRUE(builtInputs.open(QIODevice::ReadOnly));

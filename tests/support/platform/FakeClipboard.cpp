@@ -6,8 +6,6 @@ Clipboard::Snapshot FakeClipboard::snapshot() const
     Snapshot snapshot;
     if (!content.isEmpty())
         snapshot.items.append(content);
-    if (hasSelection)
-        snapshot.selection = selection.value_or(Snapshot::Item {});
     return snapshot;
 }
 
@@ -20,17 +18,12 @@ void FakeClipboard::setText(const QString& text, Purpose purpose)
 
 void FakeClipboard::restore(const Snapshot& snapshot)
 {
-    ++restoreCount;
     content = snapshot.items.isEmpty() ? Snapshot::Item {} : snapshot.items.first();
     transient = false;
-    if (m_selectionChanged && snapshot.selection)
-        selection = *snapshot.selection;
-    m_selectionChanged = false;
 }
 
 void FakeClipboard::clear()
 {
-    ++clearCount;
     content.clear();
     transient = false;
 }
@@ -41,12 +34,4 @@ QString FakeClipboard::text() const
         if (format == QLatin1String("text/plain"))
             return QString::fromUtf8(bytes);
     return {};
-}
-
-void FakeClipboard::setSelectionText(const QString& text)
-{
-    if (!hasSelection)
-        return;
-    selection = Snapshot::Item {{QStringLiteral("text/plain"), text.toUtf8()}};
-    m_selectionChanged = true;
 }

@@ -9,14 +9,10 @@ class FakeClipboard : public Clipboard {
 public:
     // What the clipboard holds now; tests may put anything here (an image, several formats).
     Snapshot::Item content;
-    std::optional<Snapshot::Item> selection;
-    bool hasSelection = false;
     // Whether the current content was set as transient paste text.
     bool transient = false;
 
     mutable int snapshotCount = 0;
-    int restoreCount = 0;
-    int clearCount = 0;
     // Every text set, in order, with the purpose it was set for.
     QList<std::pair<QString, Purpose>> textsSet;
 
@@ -25,9 +21,7 @@ public:
     void restore(const Snapshot& snapshot) override;
     void clear() override;
     QString text() const override;
-    bool supportsSelection() const override { return hasSelection; }
-    void setSelectionText(const QString& text) override;
-
-private:
-    bool m_selectionChanged = false;
+    // No PRIMARY selection, as on a desktop without one.
+    bool supportsSelection() const override { return false; }
+    void setSelectionText(const QString&) override { }
 };

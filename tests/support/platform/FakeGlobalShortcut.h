@@ -13,7 +13,6 @@ public:
 
     QList<QKeySequence> taken;
     QList<QKeySequence> grabs;
-    int releases = 0;
 
     // The user pressed the shortcut.
     void press() { emit activated(); }
@@ -28,5 +27,5 @@ protected:
         grabs.append(sequence);
         return {};
     }
-    void release() override { ++releases; }
+    void release() override { }
 };

@@ -5,19 +5,14 @@
 class FakeLoginItem : public LoginItem {
 public:
     bool registered = false;
-    bool failWrites = false;
 
     bool registerItem() override
     {
-        if (failWrites)
-            return false;
         registered = true;
         return true;
     }
     bool unregisterItem() override
     {
-        if (failWrites)
-            return false;
         registered = false;
         return true;
     }

@@ -2,8 +2,6 @@
 
 #include "platform/Clipboard.h"
 
-#include <QCoroTimer>
-
 FakePaster::FakePaster(Clipboard* clipboard, QObject* parent)
     : Paster(parent)
     , m_clipboard(clipboard)
@@ -26,9 +24,8 @@ bool FakePaster::isActive(const RunningApplication& application) const
 
 QCoro::Task<> FakePaster::sendPasteChord()
 {
-    if (chordDelay.count() > 0)
-        co_await QCoro::sleepFor(chordDelay);
     ++chordCount;
     if (m_clipboard != nullptr)
         pasted.append(m_clipboard->text());
+    co_return;
 }

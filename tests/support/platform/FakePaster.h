@@ -4,8 +4,6 @@
 
 #include <QStringList>
 
-#include <chrono>
-
 class Clipboard;
 
 // A paster whose answers the test scripts and which records what it was asked to do.
@@ -20,8 +18,6 @@ public:
     // isActive() turns true on this call after an activation (1: at once); 0: never.
     int activeOnPoll = 1;
     bool terminated = false;
-    // How long the keystroke takes (the wait for released modifiers).
-    std::chrono::milliseconds chordDelay {0};
 
     QList<RunningApplication> activations;
     int activePolls = 0;
