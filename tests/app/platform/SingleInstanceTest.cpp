@@ -178,7 +178,8 @@ TEST(SingleInstance, LaterLaunchesReachTheRunningProgram)
     EXPECT_FALSE(first.log().contains("SECRET123"));
 
     EXPECT_EQ(runTask(runMeravox({QStringLiteral("--quit")})), 0);
-    EXPECT_TRUE(first.process().waitForFinished(10000));
+    // It may already have ended while the quitting launch was awaited.
+    EXPECT_TRUE(first.process().state() == QProcess::NotRunning || first.process().waitForFinished(10000));
     EXPECT_EQ(first.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.process().exitCode(), 0);
     // With nothing running, --quit has nothing to do and starts nothing.
