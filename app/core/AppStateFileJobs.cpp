@@ -9,7 +9,6 @@
 #include "log/Log.h"
 #include "platform/Platform.h"
 
-
 namespace {
 
 QString sourceName(AppState::FileDropSource source)
