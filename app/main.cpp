@@ -1,8 +1,8 @@
-#include "core/AppDelegate.h"
 #include "core/CommandLine.h"
 #include "core/TranscribeCommand.h"
 #include "log/Log.h"
 #include "platform/SingleInstance.h"
+#include "shell/AppDelegate.h"
 #include "store/InterfaceLanguage.h"
 #include "ui/popover/PopoverRender.h"
 

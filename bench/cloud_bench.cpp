@@ -76,7 +76,7 @@ QCoro::Task<bool> transcribed(const std::vector<float>& samples)
 void BM_ThreeMinutesAgainstOneSecondReplies(benchmark::State& state)
 {
     const bool fast = state.range(0) == 1;
-    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::transcriptionQuality),
+    SharedStore::store().setString(SharedStore::Key::transcriptionQuality.key(),
         fast ? QStringLiteral("fast") : QStringLiteral("best"));
     const std::vector<float> samples = recording();
     if (samples.empty()) {
@@ -151,8 +151,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cloud_bench: build the fake-backend target first (bin/fake-backend)\n");
         return 1;
     }
-    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::backendURL), url);
-    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::backendAnonKey), QStringLiteral("bench"));
+    SharedStore::store().setString(SharedStore::Key::backendURL.key(), url);
+    SharedStore::store().setString(SharedStore::Key::backendAnonKey.key(), QStringLiteral("bench"));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -78,7 +78,7 @@ QJsonObject makeRow(const QString& spoken, const std::optional<QString>& final, 
 
 QCoro::Task<> submit(std::vector<float> samples, QString spokenText, std::optional<QString> finalText, double duration)
 {
-    if (!SharedStore::store().boolValue(QString::fromLatin1(SharedStore::Key::dataSharingConsent)).value_or(false))
+    if (!SharedStore::value(SharedStore::Key::dataSharingConsent))
         co_return;
     const QString spoken = spokenText.trimmed();
     // A NaN duration fails this test too: nothing unknown-length is shared.
@@ -90,9 +90,7 @@ QCoro::Task<> submit(std::vector<float> samples, QString spokenText, std::option
     if (finalText)
         final = finalText->trimmed();
     const QString device = ProxyService::deviceID();
-    const QString language = SharedStore::store()
-                                 .stringValue(QString::fromLatin1(SharedStore::Key::languageMode))
-                                 .value_or(QStringLiteral("am-en"));
+    const QString language = rawValue(SharedStore::dictationLanguage());
     QCoro::Task<> running = upload(std::move(samples), spoken, final, duration, device, language);
     co_await running;
 }

@@ -4,22 +4,19 @@
 #include "MonotonicClock.h"
 #include "audio/AudioRecorder.h"
 #include "auth/AuthService.h"
+#include "core/FileJobQueue.h"
+#include "core/LocalEnglishReadiness.h"
+#include "core/QuotaModel.h"
 #include "core/TranscriptDelivery.h"
 #include "english/LocalEnglishTranscriber.h"
 #include "history/TranscriptionHistory.h"
 #include "log/Log.h"
 #include "platform/Platform.h"
+#include "store/SettingsNotifier.h"
 #include "store/SharedStore.h"
 #include "text/LearnedCorrections.h"
 
-#include <QCoreApplication>
-#include <QCoroFuture>
 #include <QCoroTimer>
-#include <QDBusConnection>
-#include <QDateTime>
-#include <QFileInfo>
-#include <QProcess>
-#include <QPromise>
 
 #include <cmath>
 
@@ -35,21 +32,10 @@ bool isBlank(const QString& text)
     return text.trimmed().isEmpty();
 }
 
-// Waits until this process has ended, then runs our own executable again.
-bool relaunchThisProgram()
+// The same words whichever engine heard nothing.
+QString noSpeechMessage()
 {
-    const QString script = QStringLiteral("while /bin/kill -0 %1 2>/dev/null; do /bin/sleep 0.2; done; exec \"$0\"")
-                               .arg(QCoreApplication::applicationPid());
-    QProcess helper;
-    helper.setProgram(QStringLiteral("/bin/sh"));
-    helper.setArguments({QStringLiteral("-c"), script, QCoreApplication::applicationFilePath()});
-    if (!helper.startDetached()) {
-        qCInfo(lcMeravox).noquote() << "self-heal relauncher failed to spawn:" << helper.errorString();
-        return false;
-    }
-    QTimer::singleShot(std::chrono::milliseconds(std::llround(AppState::relaunchDelaySeconds * 1000)),
-        QCoreApplication::instance(), [] { QCoreApplication::quit(); });
-    return true;
+    return AppState::tr("Couldn't hear any speech.");
 }
 
 } // namespace
@@ -75,37 +61,29 @@ AppState::Cloud AppState::Cloud::proxyService()
 
 AppState::AppState(Collaborators collaborators, QObject* parent)
     : QObject(parent)
+    , m_platform(collaborators.platform)
     , m_recorder(std::move(collaborators.recorder))
     , m_history(std::move(collaborators.history))
-    , m_platform(collaborators.platform)
-    , m_englishTranscriber(collaborators.englishTranscriber)
     , m_cloud(std::move(collaborators.cloud))
-    , m_relaunch(std::move(collaborators.relaunch))
 {
     Q_ASSERT(m_platform != nullptr);
-    // 1. Settings.
-    auto& store = SharedStore::store();
-    m_useCorrection = store.boolValue(QString::fromLatin1(SharedStore::Key::useCorrection)).value_or(true);
-    m_dictationLanguage = dictationLanguageFromRaw(
-        store.stringValue(QString::fromLatin1(SharedStore::Key::languageMode)).value_or(QString()))
-                              .value_or(DictationLanguage::amharicEnglish);
-    m_fastEnglishFirst = store.boolValue(QString::fromLatin1(SharedStore::Key::fastEnglishFirst)).value_or(true);
-    m_dataSharingConsent = store.boolValue(QString::fromLatin1(SharedStore::Key::dataSharingConsent)).value_or(false);
-    m_autoCopy = SharedStore::autoCopy();
-    m_transcriptionQuality = SharedStore::transcriptionQuality();
     if (!m_recorder)
         m_recorder = std::make_unique<AudioRecorder>();
-    if (m_englishTranscriber == nullptr)
-        m_englishTranscriber = &LocalEnglishTranscriber::shared();
-    if (!m_relaunch)
-        m_relaunch = relaunchThisProgram;
-
-    // 2. History.
     if (!m_history)
         m_history = std::make_unique<TranscriptionHistory>();
     connect(m_history.get(), &TranscriptionHistory::changed, this, &AppState::transcriptionsChanged);
+    connect(&SettingsNotifier::instance(), &SettingsNotifier::changed, this, &AppState::onSettingChanged);
 
-    // 3–4. The application to paste into when Meravox itself is in front.
+    m_quota = new QuotaModel(m_cloud.probeQuota, this);
+    connect(m_quota, &QuotaModel::changed, this, &AppState::quotaChanged);
+    m_english = new LocalEnglishReadiness({collaborators.englishTranscriber, std::move(collaborators.relaunch),
+                                              [this] { return isDictating(); }, collaborators.observeWake},
+        this);
+    connect(m_english, &LocalEnglishReadiness::stateChanged, this, &AppState::localEnglishStateChanged);
+    m_fileJobs = new FileJobQueue(*this);
+    connect(m_fileJobs, &FileJobQueue::fileJobFinished, this, &AppState::fileJobFinished);
+
+    // The application to paste into when Meravox itself is in front.
     if (auto front = m_platform->windowTracker->frontmostApplication(); front && !isThisApplication(front))
         m_lastExternalApp = front;
     connect(m_platform->windowTracker.get(), &WindowTracker::applicationActivated, this,
@@ -114,16 +92,12 @@ AppState::AppState(Collaborators collaborators, QObject* parent)
                 m_lastExternalApp = application;
         });
 
-    // 5. The quota belongs to the account: the current one now, every other one as it arrives.
+    // The quota belongs to the account: the current one now, every other one as it arrives.
     if (collaborators.accountService != nullptr) {
         connect(collaborators.accountService, &AuthService::accountChanged, this,
             &AppState::refreshQuotaAfterAccountChange);
         refreshQuotaAfterAccountChange();
     }
-    // 6.
-    installObservers();
-    if (collaborators.observeWake)
-        installWakeObserver();
 }
 
 AppState::~AppState()
@@ -188,14 +162,6 @@ void AppState::setStoppedAtCeiling(std::optional<RecordingCeiling::Reason> reaso
     emit stoppedAtCeilingChanged();
 }
 
-void AppState::setLocalEnglishState(LocalEnglishState state)
-{
-    if (m_localEnglishState == state)
-        return;
-    m_localEnglishState = std::move(state);
-    emit localEnglishStateChanged();
-}
-
 void AppState::setFileJobActive(bool active)
 {
     if (m_fileJobActive == active)
@@ -230,176 +196,172 @@ void AppState::setFileDropTargeted(std::optional<FileDropSource> source)
 
 // ---- settings ----
 
+void AppState::onSettingChanged(const QString& key)
+{
+    using namespace SharedStore;
+    if (key == Key::useCorrection.key()) {
+        emit useCorrectionChanged();
+    } else if (key == Key::languageMode.key()) {
+        emit dictationLanguageChanged();
+        refreshLocalEnglishReadiness();
+    } else if (key == Key::fastEnglishFirst.key()) {
+        emit fastEnglishFirstChanged();
+        refreshLocalEnglishReadiness();
+    } else if (key == Key::dataSharingConsent.key()) {
+        emit dataSharingConsentChanged();
+    } else if (key == Key::autoCopy.key()) {
+        emit autoCopyChanged();
+    } else if (key == Key::transcriptionQuality.key()) {
+        emit transcriptionQualityChanged();
+    }
+}
+
+bool AppState::useCorrection() const
+{
+    return SharedStore::value(SharedStore::Key::useCorrection);
+}
+
+AppState::DictationLanguage AppState::dictationLanguage() const
+{
+    return SharedStore::dictationLanguage();
+}
+
+bool AppState::fastEnglishFirst() const
+{
+    return SharedStore::value(SharedStore::Key::fastEnglishFirst);
+}
+
+bool AppState::dataSharingConsent() const
+{
+    return SharedStore::value(SharedStore::Key::dataSharingConsent);
+}
+
+bool AppState::autoCopy() const
+{
+    return SharedStore::autoCopy();
+}
+
+MeravoxTranscriptionQuality AppState::transcriptionQuality() const
+{
+    return SharedStore::transcriptionQuality();
+}
+
 void AppState::setUseCorrection(bool on)
 {
-    if (m_useCorrection == on)
-        return;
-    m_useCorrection = on;
-    SharedStore::store().setBool(QString::fromLatin1(SharedStore::Key::useCorrection), on);
-    emit useCorrectionChanged();
+    SharedStore::setValue(SharedStore::Key::useCorrection, on);
 }
 
 void AppState::setDictationLanguage(DictationLanguage language)
 {
-    if (m_dictationLanguage == language)
-        return;
-    m_dictationLanguage = language;
-    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::languageMode), rawValue(language));
-    emit dictationLanguageChanged();
-    refreshLocalEnglishReadiness();
+    SharedStore::setValue(SharedStore::Key::languageMode, language);
 }
 
 void AppState::setFastEnglishFirst(bool on)
 {
-    if (m_fastEnglishFirst == on)
-        return;
-    m_fastEnglishFirst = on;
-    SharedStore::store().setBool(QString::fromLatin1(SharedStore::Key::fastEnglishFirst), on);
-    emit fastEnglishFirstChanged();
-    refreshLocalEnglishReadiness();
+    SharedStore::setValue(SharedStore::Key::fastEnglishFirst, on);
 }
 
 void AppState::setDataSharingConsent(bool consent)
 {
-    if (m_dataSharingConsent == consent)
+    if (dataSharingConsent() == consent)
         return;
-    m_dataSharingConsent = consent;
-    SharedStore::store().setBool(QString::fromLatin1(SharedStore::Key::dataSharingConsent), consent);
-    emit dataSharingConsentChanged();
+    SharedStore::setValue(SharedStore::Key::dataSharingConsent, consent);
     // Nobody waits for the report; it runs on its own.
     m_cloud.recordConsent(consent, QStringLiteral("linux"));
 }
 
 void AppState::setAutoCopy(bool on)
 {
-    if (m_autoCopy == on)
-        return;
-    m_autoCopy = on;
-    SharedStore::store().setBool(QString::fromLatin1(SharedStore::Key::autoCopy), on);
-    emit autoCopyChanged();
+    SharedStore::setValue(SharedStore::Key::autoCopy, on);
 }
 
 void AppState::setTranscriptionQuality(MeravoxTranscriptionQuality quality)
 {
-    if (m_transcriptionQuality == quality)
-        return;
-    m_transcriptionQuality = quality;
-    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::transcriptionQuality), ::rawValue(quality));
-    emit transcriptionQualityChanged();
+    SharedStore::setValue(SharedStore::Key::transcriptionQuality, quality);
 }
 
 // ---- quota ----
 
+std::optional<QString> AppState::quotaTier() const
+{
+    return m_quota->tier();
+}
+
+std::optional<qint64> AppState::quotaLimitSeconds() const
+{
+    return m_quota->limitSeconds();
+}
+
+std::optional<qint64> AppState::quotaRemainingSeconds() const
+{
+    return m_quota->remainingSeconds();
+}
+
+qint64 AppState::quotaCreditSeconds() const
+{
+    return m_quota->creditSeconds();
+}
+
+bool AppState::bestQualityAllowed() const
+{
+    return m_quota->bestQualityAllowed();
+}
+
 void AppState::reloadQuota()
 {
-    m_quotaTier = SharedStore::quotaTier();
-    m_quotaLimitSeconds = SharedStore::quotaLimitSeconds();
-    m_quotaRemainingSeconds = SharedStore::quotaRemainingSeconds();
-    m_quotaCreditSeconds = SharedStore::quotaCreditSeconds();
-    if (const auto stored = SharedStore::quotaBestAllowed())
-        m_bestQualityAllowed = *stored;
-    else if (!m_quotaTier)
-        m_bestQualityAllowed = true;
-    else
-        m_bestQualityAllowed = *m_quotaTier == QStringLiteral("beta") || *m_quotaTier == QStringLiteral("unlimited")
-            || *m_quotaTier == QStringLiteral("pro");
-    emit quotaChanged();
-    if (!m_bestQualityAllowed && m_transcriptionQuality == MeravoxTranscriptionQuality::best)
-        setTranscriptionQuality(MeravoxTranscriptionQuality::fast);
+    m_quota->reload();
 }
 
 std::optional<qint64> AppState::availableSeconds() const
 {
-    if (!m_quotaRemainingSeconds)
-        return std::nullopt;
-    return *m_quotaRemainingSeconds + m_quotaCreditSeconds;
+    return m_quota->availableSeconds();
 }
 
 bool AppState::isOutOfQuota() const
 {
-    const auto available = availableSeconds();
-    return available && *available < 1;
+    return m_quota->isOutOfQuota();
 }
 
 void AppState::refreshQuotaAfterAccountChange()
 {
-    [](QPointer<AppState> self) -> QCoro::Task<> {
-        co_await self->m_cloud.probeQuota();
-        if (self)
-            self->reloadQuota();
-    }(this);
+    m_quota->refresh();
 }
-
-// ---- messages ----
 
 QString AppState::userMessage(const ProxyError& error) const
 {
-    switch (error.kind) {
-    case ProxyError::Kind::limitReached:
-        if (m_quotaTier == QStringLiteral("free"))
-            return tr("You've used today's free minutes. Create an account in Settings for 7 minutes a day.");
-        if (m_quotaTier == QStringLiteral("account"))
-            return tr("You've used today's 7 minutes. Your minutes reset at midnight.");
-        if (const QString description = error.description(); !description.isEmpty())
-            return description;
-        return tr("Daily limit reached.");
-    case ProxyError::Kind::timedOut:
-        return tr("The connection is too slow right now. Please try again in a moment.");
-    case ProxyError::Kind::server:
-    case ProxyError::Kind::rejected:
-    case ProxyError::Kind::capacity:
-        return error.message;
-    }
-    return error.description();
+    return m_quota->userMessage(error);
 }
 
 QString AppState::userMessage(const CloudError& error) const
 {
-    if (const ProxyError* proxy = error.proxyError())
-        return userMessage(*proxy);
-    return error.description();
+    return m_quota->userMessage(error);
 }
 
 QString AppState::limitReachedMessage() const
 {
-    return userMessage(ProxyError::limitReached(m_quotaLimitSeconds, m_quotaRemainingSeconds));
+    return m_quota->limitReachedMessage();
 }
 
-QString AppState::displayName(DictationLanguage language)
+// ---- file jobs ----
+
+bool AppState::acceptsFiles() const
 {
-    switch (language) {
-    case DictationLanguage::amharic:
-        return tr("Amharic only");
-    case DictationLanguage::amharicEnglish:
-        return tr("Amharic + English");
-    case DictationLanguage::english:
-        return tr("English only");
-    }
-    return {};
+    return m_fileJobs->acceptsFiles();
 }
 
-QString AppState::rawValue(DictationLanguage language)
+void AppState::transcribeFiles(const QList<QUrl>& urls, FileDropSource source)
 {
-    switch (language) {
-    case DictationLanguage::amharic:
-        return QStringLiteral("am");
-    case DictationLanguage::amharicEnglish:
-        return QStringLiteral("am-en");
-    case DictationLanguage::english:
-        return QStringLiteral("en");
-    }
-    return {};
+    m_fileJobs->transcribeFiles(urls, source);
 }
 
-std::optional<AppState::DictationLanguage> AppState::dictationLanguageFromRaw(const QString& raw)
+void AppState::answerFilePrompt(bool accept)
 {
-    if (raw == QLatin1String("am"))
-        return DictationLanguage::amharic;
-    if (raw == QLatin1String("am-en"))
-        return DictationLanguage::amharicEnglish;
-    if (raw == QLatin1String("en"))
-        return DictationLanguage::english;
-    return std::nullopt;
+    m_fileJobs->answerFilePrompt(accept);
+}
+
+void AppState::filePromiseFailed(const QStringList& names)
+{
+    m_fileJobs->filePromiseFailed(names);
 }
 
 // ---- dictation ----
@@ -414,8 +376,14 @@ void AppState::toggle(bool insert)
 
 bool AppState::englishFirstPossible() const
 {
-    return m_dictationLanguage == DictationLanguage::amharicEnglish && m_fastEnglishFirst
-        && m_localEnglishState.kind == LocalEnglishState::Kind::ready;
+    return dictationLanguage() == DictationLanguage::amharicEnglish && fastEnglishFirst()
+        && localEnglishState().kind == LocalEnglishState::Kind::ready;
+}
+
+bool AppState::isDictating() const
+{
+    return m_isRecording || m_status.kind == AppStatus::Kind::recording
+        || m_status.kind == AppStatus::Kind::transcribing;
 }
 
 void AppState::start(bool insert)
@@ -443,7 +411,7 @@ void AppState::start(bool insert)
     reloadQuota();
 
     const auto allowance
-        = RecordingCeiling::decide(m_dictationLanguage != DictationLanguage::english, availableSeconds(), englishFirst);
+        = RecordingCeiling::decide(dictationLanguage() != DictationLanguage::english, availableSeconds(), englishFirst);
     if (!allowance) {
         setStatus(AppStatus::error(limitReachedMessage()));
         return;
@@ -562,7 +530,7 @@ QCoro::Task<> AppState::deliverToUser(QString text, bool insert)
     } else {
         setLastDelivery(Delivery::shownInWindow);
     }
-    if (m_autoCopy)
+    if (autoCopy())
         TranscriptDelivery::copy(platform, text);
 }
 
@@ -575,7 +543,7 @@ QCoro::Task<std::optional<QString>> AppState::transcribeAndDeliver(
     }
     // The report's flow is fixed by what this transcription was when it began.
     const bool fromFile = pendingSourceFileName.has_value();
-    if (m_dictationLanguage == DictationLanguage::english)
+    if (dictationLanguage() == DictationLanguage::english)
         co_return co_await englishOnlyRoute(std::move(samples), insert, duration, stoppedAt, fromFile);
     if (allowEnglishFirst && englishFirstPossible()) {
         QPointer<AppState> self(this);
@@ -614,15 +582,14 @@ QCoro::Task<std::optional<QString>> AppState::transcribeWithCloud(
     const qint64 transcribeMs = elapsedMs(t1);
     const QString raw = *transcribed;
     if (isBlank(raw)) {
-        // Stays English in both interface languages.
-        setStatus(AppStatus::error(QStringLiteral("Couldn't hear any speech.")));
+        setStatus(AppStatus::error(noSpeechMessage()));
         report(QStringLiteral("empty"), transcribeMs);
         co_return std::nullopt;
     }
 
     QString text = raw;
     std::optional<qint64> correctMs;
-    if (m_useCorrection) {
+    if (useCorrection()) {
         const double t2 = MonotonicClock::uptimeSeconds();
         text = co_await m_cloud.correct(raw);
         if (!self)
@@ -657,147 +624,29 @@ void AppState::clearHistory()
 
 // ---- on-device English ----
 
-bool AppState::transcriberAvailable() const
+AppState::LocalEnglishState AppState::localEnglishState() const
 {
-    return m_englishTranscriber->assetStatus() != LocalEnglishTranscriber::AssetStatus::unsupported;
+    return m_english->state();
 }
 
-void AppState::installObservers()
+void AppState::setLocalEnglishState(LocalEnglishState state)
 {
-    m_englishHealthTimer.setInterval(std::chrono::milliseconds(std::llround(healthCheckSeconds * 1000)));
-    m_englishHealthTimer.setTimerType(Qt::VeryCoarseTimer);
-    connect(&m_englishHealthTimer, &QTimer::timeout, this, &AppState::refreshLocalEnglishReadiness);
-    m_englishHealthTimer.start();
-}
-
-void AppState::installWakeObserver()
-{
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected())
-        return;
-    bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
-        SLOT(onPrepareForSleep(bool)));
-}
-
-void AppState::onPrepareForSleep(bool sleeping)
-{
-    if (!sleeping)
-        refreshLocalEnglishReadiness();
+    m_english->setState(std::move(state));
 }
 
 void AppState::refreshLocalEnglishReadiness()
 {
-    if (!transcriberAvailable()) {
-        setLocalEnglishState(LocalEnglishState::unsupported());
-        return;
-    }
-    const bool needed = m_dictationLanguage == DictationLanguage::english
-        || (m_dictationLanguage == DictationLanguage::amharicEnglish && m_fastEnglishFirst);
-    [](QPointer<AppState> self, bool needed) -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        if (needed || self->m_englishTranscriber->assetStatus() == LocalEnglishTranscriber::AssetStatus::installed)
-            co_await self->ensureLocalEnglish();
-    }(this, needed);
+    m_english->refresh();
 }
 
 QCoro::Task<bool> AppState::ensureLocalEnglish(std::function<void(double)> progress)
 {
-    if (!transcriberAvailable()) {
-        setLocalEnglishState(LocalEnglishState::unsupported());
-        co_return false;
-    }
-    if (m_localEnglishPrepare)
-        co_return co_await QFuture<bool>(*m_localEnglishPrepare);
-    if (m_localEnglishState.kind != LocalEnglishState::Kind::ready)
-        setLocalEnglishState(LocalEnglishState::preparing());
-
-    QPointer<AppState> self(this);
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    m_localEnglishPrepare = promise->future();
-    const bool ready = co_await prepareLocalEnglish(std::move(progress));
-    promise->addResult(ready);
-    promise->finish();
-    if (self)
-        self->m_localEnglishPrepare.reset();
-    co_return ready;
-}
-
-QCoro::Task<bool> AppState::prepareLocalEnglish(std::function<void(double)> progress)
-{
-    QPointer<AppState> self(this);
-    LocalEnglishTranscriber& transcriber = *m_englishTranscriber;
-    std::optional<QString> keptError;
-    if (const auto locale = transcriber.resolveLocale()) {
-        if (auto installed = transcriber.installModel(*locale); !installed) {
-            keptError = installed.error().description();
-        } else {
-            if (progress)
-                progress(1.0);
-        }
-    } else {
-        keptError = LocalError {LocalError::Kind::unsupportedLocale}.description();
-    }
-    if (keptError)
-        qCInfo(lcMeravox).noquote() << "on-device English install failed:" << *keptError;
-
-    const bool probed = co_await transcriber.probeTranscribes();
-    if (!self)
-        co_return false;
-    auto& store = SharedStore::store();
-    if (probed) {
-        setLocalEnglishState(LocalEnglishState::ready());
-        store.setBool(QString::fromLatin1(SharedStore::Key::englishWasReady), true);
-        qCInfo(lcMeravox) << "on-device English prepare finished, ready=true";
-        co_return true;
-    }
-
-    const bool wasReady = store.boolValue(QString::fromLatin1(SharedStore::Key::englishWasReady)).value_or(false);
-    const double lastHeal = store.doubleValue(QString::fromLatin1(SharedStore::Key::englishSelfHealAt)).value_or(0);
-    const double now = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-    const bool dictating = m_isRecording || m_status.kind == AppStatus::Kind::recording
-        || m_status.kind == AppStatus::Kind::transcribing;
-    if (wasReady && now - lastHeal > selfHealSpacingSeconds && !dictating) {
-        setLocalEnglishState(LocalEnglishState::failed(
-            tr("The system speech service got stuck. Meravox is restarting itself to fix it…")));
-        qCInfo(lcMeravox) << "on-device English wedged on a computer where it worked before — self-heal relaunch";
-        selfHealRelaunch();
-        co_return false;
-    }
-    const QString reason
-        = keptError.value_or(tr("The model installed but didn't become ready. Quit and reopen Meravox."));
-    setLocalEnglishState(LocalEnglishState::failed(reason));
-    qCInfo(lcMeravox).noquote() << QStringLiteral("on-device English prepare finished, ready=false (%1)")
-                                       .arg(keptError.value_or(QStringLiteral("probe failed with no install error")));
-    co_return false;
-}
-
-void AppState::selfHealRelaunch()
-{
-    SharedStore::store().setDouble(
-        QString::fromLatin1(SharedStore::Key::englishSelfHealAt), double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
-    m_relaunch();
-}
-
-void AppState::scheduleRetryRefresh()
-{
-    [](QPointer<AppState> self) -> QCoro::Task<> {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(std::llround(retryRefreshSeconds * 1000)));
-        if (self)
-            self->refreshLocalEnglishReadiness();
-    }(this);
+    return m_english->ensure(std::move(progress));
 }
 
 QString AppState::modelNotReadyMessage() const
 {
-    if (m_localEnglishState.kind == LocalEnglishState::Kind::failed && !m_localEnglishState.reason.isEmpty())
-        return tr("The on-device English model isn't ready (%1). Retry it in Settings, or switch to \"Amharic + "
-                  "English\".")
-            .arg(m_localEnglishState.reason);
-    return tr("\"English only\" runs entirely on this computer, and the model isn't ready yet. Download it in "
-              "Settings, or switch to \"Amharic + English\".");
+    return m_english->modelNotReadyMessage();
 }
 
 QCoro::Task<std::optional<QString>> AppState::englishOnlyRoute(
@@ -810,13 +659,13 @@ QCoro::Task<std::optional<QString>> AppState::englishOnlyRoute(
             delivered ? QStringLiteral("ok") : QStringLiteral("error"), duration, stoppedAt);
     };
 
-    if (!transcriberAvailable()) {
+    if (!m_english->transcriberAvailable()) {
         setLocalEnglishState(LocalEnglishState::unsupported());
         setStatus(AppStatus::error(modelNotReadyMessage()));
         finish();
         co_return std::nullopt;
     }
-    if (m_localEnglishState.kind != LocalEnglishState::Kind::ready) {
+    if (localEnglishState().kind != LocalEnglishState::Kind::ready) {
         const bool ready = co_await ensureLocalEnglish();
         if (!self)
             co_return std::nullopt;
@@ -827,7 +676,7 @@ QCoro::Task<std::optional<QString>> AppState::englishOnlyRoute(
         }
     }
     setStatus(AppStatus::transcribing());
-    auto attempt = co_await m_englishTranscriber->transcribe(samples);
+    auto attempt = co_await m_english->transcriber().transcribe(samples);
     if (!self)
         co_return std::nullopt;
     if (!attempt) {
@@ -837,7 +686,7 @@ QCoro::Task<std::optional<QString>> AppState::englishOnlyRoute(
         if (!self)
             co_return std::nullopt;
         if (ready) {
-            auto retry = co_await m_englishTranscriber->transcribe(samples);
+            auto retry = co_await m_english->transcriber().transcribe(samples);
             if (!self)
                 co_return std::nullopt;
             if (retry && !retry->text.isEmpty()) {
@@ -848,13 +697,13 @@ QCoro::Task<std::optional<QString>> AppState::englishOnlyRoute(
         if (!recovered) {
             qCInfo(lcMeravox).noquote() << "on-device English transcription failed:" << firstError;
             setStatus(AppStatus::error(modelNotReadyMessage()));
-            scheduleRetryRefresh();
+            m_english->scheduleRetryRefresh();
             finish();
             co_return std::nullopt;
         }
     }
     if (attempt->text.isEmpty()) {
-        setStatus(AppStatus::error(tr("Couldn't hear any speech.")));
+        setStatus(AppStatus::error(noSpeechMessage()));
     } else {
         delivered = co_await deliverOnDeviceText(attempt->text, insert, duration);
         if (!self)
@@ -868,13 +717,13 @@ QCoro::Task<std::optional<QString>> AppState::englishFirstAttempt(
     std::vector<float> samples, bool insert, double duration, double stoppedAt, bool fromFile)
 {
     QPointer<AppState> self(this);
-    if (!transcriberAvailable())
+    if (!m_english->transcriberAvailable())
         co_return std::nullopt;
-    auto attempt = co_await m_englishTranscriber->transcribe(samples);
+    auto attempt = co_await m_english->transcriber().transcribe(samples);
     if (!self)
         co_return std::nullopt;
     if (!attempt) {
-        scheduleRetryRefresh();
+        m_english->scheduleRetryRefresh();
         co_return std::nullopt;
     }
     if (attempt->text.isEmpty() || attempt->tokenCount < englishFirstMinimumTokens

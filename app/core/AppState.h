@@ -2,15 +2,15 @@
 
 #include "CloudError.h"
 #include "ProxyService.h"
-#include "core/FilePromptWaiter.h"
+#include "core/LocalEnglishState.h"
 #include "core/RecordingCeiling.h"
 #include "core/Result.h"
 #include "history/TranscriptionEntry.h"
 #include "platform/RunningApplication.h"
+#include "store/DictationLanguage.h"
 #include "store/KitEnums.h"
 
 #include <QCoroTask>
-#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -20,21 +20,24 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class AuthService;
+class FileJobQueue;
+class LocalEnglishReadiness;
 class LocalEnglishTranscriber;
+class QuotaModel;
 class Recorder;
 class TranscriptionHistory;
 struct Platform;
 
 // The one dictation session of the process: owns a dictation from the shortcut to the delivered
-// text, picks the engine, and holds the settings and quota snapshot the windows render.
-// Main thread only.
+// text, picks the engine and publishes the state the windows render. The quota, on-device
+// English readiness and file jobs are its parts; settings live in the shared store and are
+// published here as they change. Main thread only.
 class AppState : public QObject {
     Q_OBJECT
 
@@ -57,22 +60,8 @@ public:
     enum class Delivery { none, pasted, copiedOnly, shownInWindow, copiedFromFile };
     Q_ENUM(Delivery)
 
-    enum class DictationLanguage { amharic, amharicEnglish, english };
-    Q_ENUM(DictationLanguage)
-
-    struct LocalEnglishState {
-        enum class Kind { unknown, unsupported, preparing, ready, failed };
-        Kind kind = Kind::unknown;
-        // failed: the user's text.
-        QString reason;
-
-        static LocalEnglishState unknown() { return {}; }
-        static LocalEnglishState unsupported() { return {Kind::unsupported, {}}; }
-        static LocalEnglishState preparing() { return {Kind::preparing, {}}; }
-        static LocalEnglishState ready() { return {Kind::ready, {}}; }
-        static LocalEnglishState failed(QString reason) { return {Kind::failed, std::move(reason)}; }
-        bool operator==(const LocalEnglishState&) const = default;
-    };
+    using DictationLanguage = ::DictationLanguage;
+    using LocalEnglishState = ::LocalEnglishState;
 
     // Whether a file job should transcribe only the part the allowance covers.
     struct FilePrompt {
@@ -116,17 +105,12 @@ public:
         AuthService* accountService = nullptr;
     };
 
-    static constexpr double healthCheckSeconds = 14'400;
-    static constexpr double retryRefreshSeconds = 30;
-    static constexpr double selfHealSpacingSeconds = 1'800;
-    static constexpr double relaunchDelaySeconds = 1.5;
     static constexpr int englishFirstMinimumTokens = 3;
     static constexpr double englishFirstMinimumConfidence = 0.8;
 
     explicit AppState(Collaborators collaborators, QObject* parent = nullptr);
     ~AppState() override;
 
-    // Published state, in declaration order.
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
     Q_PROPERTY(AppState::AppStatus status READ status NOTIFY statusChanged)
     Q_PROPERTY(QString lastTranscript READ lastTranscript NOTIFY lastTranscriptChanged)
@@ -135,7 +119,7 @@ public:
     Q_PROPERTY(
         std::optional<RecordingCeiling::Reason> stoppedAtCeiling READ stoppedAtCeiling NOTIFY stoppedAtCeilingChanged)
     Q_PROPERTY(bool useCorrection READ useCorrection WRITE setUseCorrection NOTIFY useCorrectionChanged)
-    Q_PROPERTY(AppState::DictationLanguage dictationLanguage READ dictationLanguage WRITE setDictationLanguage NOTIFY
+    Q_PROPERTY(DictationLanguage dictationLanguage READ dictationLanguage WRITE setDictationLanguage NOTIFY
             dictationLanguageChanged)
     Q_PROPERTY(bool fastEnglishFirst READ fastEnglishFirst WRITE setFastEnglishFirst NOTIFY fastEnglishFirstChanged)
     Q_PROPERTY(
@@ -148,7 +132,7 @@ public:
     Q_PROPERTY(std::optional<qint64> quotaRemainingSeconds READ quotaRemainingSeconds NOTIFY quotaChanged)
     Q_PROPERTY(qint64 quotaCreditSeconds READ quotaCreditSeconds NOTIFY quotaChanged)
     Q_PROPERTY(bool bestQualityAllowed READ bestQualityAllowed NOTIFY quotaChanged)
-    Q_PROPERTY(AppState::LocalEnglishState localEnglishState READ localEnglishState NOTIFY localEnglishStateChanged)
+    Q_PROPERTY(LocalEnglishState localEnglishState READ localEnglishState NOTIFY localEnglishStateChanged)
     Q_PROPERTY(bool fileJobActive READ fileJobActive NOTIFY fileJobActiveChanged)
     Q_PROPERTY(
         std::optional<AppState::FilePrompt> pendingFilePrompt READ pendingFilePrompt NOTIFY pendingFilePromptChanged)
@@ -162,31 +146,38 @@ public:
     QList<TranscriptionEntry> transcriptions() const;
     Delivery lastDelivery() const { return m_lastDelivery; }
     std::optional<RecordingCeiling::Reason> stoppedAtCeiling() const { return m_stoppedAtCeiling; }
-    bool useCorrection() const { return m_useCorrection; }
-    DictationLanguage dictationLanguage() const { return m_dictationLanguage; }
-    bool fastEnglishFirst() const { return m_fastEnglishFirst; }
-    bool dataSharingConsent() const { return m_dataSharingConsent; }
-    bool autoCopy() const { return m_autoCopy; }
-    MeravoxTranscriptionQuality transcriptionQuality() const { return m_transcriptionQuality; }
-    std::optional<QString> quotaTier() const { return m_quotaTier; }
-    std::optional<qint64> quotaLimitSeconds() const { return m_quotaLimitSeconds; }
-    std::optional<qint64> quotaRemainingSeconds() const { return m_quotaRemainingSeconds; }
-    qint64 quotaCreditSeconds() const { return m_quotaCreditSeconds; }
-    bool bestQualityAllowed() const { return m_bestQualityAllowed; }
-    LocalEnglishState localEnglishState() const { return m_localEnglishState; }
+    bool useCorrection() const;
+    DictationLanguage dictationLanguage() const;
+    bool fastEnglishFirst() const;
+    bool dataSharingConsent() const;
+    bool autoCopy() const;
+    MeravoxTranscriptionQuality transcriptionQuality() const;
+    std::optional<QString> quotaTier() const;
+    std::optional<qint64> quotaLimitSeconds() const;
+    std::optional<qint64> quotaRemainingSeconds() const;
+    qint64 quotaCreditSeconds() const;
+    bool bestQualityAllowed() const;
+    LocalEnglishState localEnglishState() const;
     bool fileJobActive() const { return m_fileJobActive; }
     std::optional<FilePrompt> pendingFilePrompt() const { return m_pendingFilePrompt; }
     std::optional<QString> fileNote() const { return m_fileNote; }
     std::optional<FileDropSource> fileDropTargeted() const { return m_fileDropTargeted; }
 
-    // Settings: each writes itself through to the shared store.
+    // Settings: each writes itself through to the shared store; the change signals follow the
+    // store, so another process's change is published too.
     void setUseCorrection(bool on);
     void setDictationLanguage(DictationLanguage language);
     void setFastEnglishFirst(bool on);
+    // Also reports the choice to the backend.
     void setDataSharingConsent(bool consent);
     void setAutoCopy(bool on);
     void setTranscriptionQuality(MeravoxTranscriptionQuality quality);
     void setFileDropTargeted(std::optional<FileDropSource> source);
+
+    // The session's parts, for the views that bind to them.
+    QuotaModel& quota() const { return *m_quota; }
+    LocalEnglishReadiness& englishReadiness() const { return *m_english; }
+    FileJobQueue& fileJobs() const { return *m_fileJobs; }
 
     // Remaining + credit seconds; nothing when today's remaining balance is unknown.
     std::optional<qint64> availableSeconds() const;
@@ -220,21 +211,24 @@ public:
     void deleteHistoryEntry(const QUuid& id);
     void clearHistory();
 
-    // Set by the application's wiring.
-    void setShowSettingsAction(std::function<void()> action) { m_showSettingsAction = std::move(action); }
-    void setOpenPopoverAction(std::function<void()> action) { m_openPopoverAction = std::move(action); }
+    // File jobs (FileJobQueue).
+    bool acceptsFiles() const;
+    void transcribeFiles(const QList<QUrl>& urls, FileDropSource source);
+    // The user's answer to pendingFilePrompt; closing the popover answers false.
+    void answerFilePrompt(bool accept);
+    // Files promised by another application that never arrived.
+    void filePromiseFailed(const QStringList& names);
 
     Platform& platform() const { return *m_platform; }
     Recorder& recorder() const { return *m_recorder; }
     TranscriptionHistory& history() const { return *m_history; }
+    const Cloud& cloud() const { return m_cloud; }
     std::optional<RunningApplication> pasteTargetApp() const { return m_pasteTargetApp; }
     std::optional<RunningApplication> lastExternalApp() const { return m_lastExternalApp; }
     std::optional<RecordingCeiling::Allowance> armedCeiling() const { return m_armedCeiling; }
 
     // Display name in the interface language.
-    static QString displayName(DictationLanguage language);
-    static QString rawValue(DictationLanguage language);
-    static std::optional<DictationLanguage> dictationLanguageFromRaw(const QString& raw);
+    static QString displayName(DictationLanguage language) { return ::displayName(language); }
 
     // For the session's own parts (routing, file jobs): published state that is not a setting.
     void setStatus(AppStatus status);
@@ -245,6 +239,9 @@ public:
     void setFileJobActive(bool active);
     void setPendingFilePrompt(std::optional<FilePrompt> prompt);
     void setFileNote(std::optional<QString> note);
+
+    // The file whose transcript is being produced; stamped on its history entry.
+    std::optional<QString> pendingSourceFileName;
 
 signals:
     void isRecordingChanged();
@@ -265,17 +262,20 @@ signals:
     void pendingFilePromptChanged();
     void fileNoteChanged();
     void fileDropTargetedChanged();
+    // After each file job; text is empty when the job produced none (see status).
+    void fileJobFinished(const QUrl& url, const QString& text);
+    // The session wants the popover in front: a file prompt waits, or a tray file job ended.
+    void popoverRequested();
 
 private:
+    void onSettingChanged(const QString& key);
     void setIsRecording(bool recording);
     void startCeilingTimer(RecordingCeiling::Reason reason, double seconds);
     void cancelCeilingTimer();
     QCoro::Task<> runCeilingTimer(RecordingCeiling::Reason reason, double seconds, quint64 generation);
-    void installObservers();
-    void installWakeObserver();
     bool isThisApplication(const std::optional<RunningApplication>& application) const;
+    bool isDictating() const;
     bool englishFirstPossible() const;
-    bool transcriberAvailable() const;
     QCoro::Task<> deliverToUser(QString text, bool insert);
     void sendPerformanceReport(bool fromFile, const QString& mode, const QString& outcome, double duration,
         double stoppedAt, std::optional<qint64> transcribeMs = {}, std::optional<qint64> correctMs = {},
@@ -287,92 +287,35 @@ private:
     QCoro::Task<std::optional<QString>> englishFirstAttempt(
         std::vector<float> samples, bool insert, double duration, double stoppedAt, bool fromFile);
     QCoro::Task<QString> deliverOnDeviceText(QString text, bool insert, double duration);
-    QCoro::Task<bool> prepareLocalEnglish(std::function<void(double)> progress);
-    void scheduleRetryRefresh();
-    void selfHealRelaunch();
 
-private slots:
-    void onPrepareForSleep(bool sleeping);
-
-private:
-    // Fields in declaration order.
     bool m_isRecording = false;
     AppStatus m_status;
     QString m_lastTranscript;
     Delivery m_lastDelivery = Delivery::none;
     std::optional<RecordingCeiling::Reason> m_stoppedAtCeiling;
-    bool m_useCorrection = true;
-    DictationLanguage m_dictationLanguage = DictationLanguage::amharicEnglish;
-    bool m_fastEnglishFirst = true;
-    bool m_dataSharingConsent = false;
-    bool m_autoCopy = true;
-    MeravoxTranscriptionQuality m_transcriptionQuality = MeravoxTranscriptionQuality::best;
-    std::optional<QString> m_quotaTier;
-    std::optional<qint64> m_quotaLimitSeconds;
-    std::optional<qint64> m_quotaRemainingSeconds;
-    qint64 m_quotaCreditSeconds = 0;
-    bool m_bestQualityAllowed = true;
-    LocalEnglishState m_localEnglishState;
-    // The preparation in flight; later callers wait on it.
-    std::optional<QFuture<bool>> m_localEnglishPrepare;
-    QTimer m_englishHealthTimer;
+    bool m_fileJobActive = false;
+    std::optional<FilePrompt> m_pendingFilePrompt;
+    std::optional<QString> m_fileNote;
+    std::optional<FileDropSource> m_fileDropTargeted;
+
+    Platform* m_platform = nullptr;
     std::unique_ptr<Recorder> m_recorder;
-    std::function<void()> m_showSettingsAction;
+    std::unique_ptr<TranscriptionHistory> m_history;
+    Cloud m_cloud;
+    QuotaModel* m_quota = nullptr;
+    LocalEnglishReadiness* m_english = nullptr;
+    FileJobQueue* m_fileJobs = nullptr;
+
     std::optional<RunningApplication> m_pasteTargetApp;
     std::optional<RunningApplication> m_lastExternalApp;
     bool m_insertOnFinish = true;
-    std::unique_ptr<TranscriptionHistory> m_history;
     // Bumped to cancel the running ceiling timer.
     quint64 m_ceilingGeneration = 0;
     // The running ceiling timer's sleep, woken early on cancellation.
     QPointer<QTimer> m_ceilingTimer;
     // What the running ceiling timer will stop the recording at.
     std::optional<RecordingCeiling::Allowance> m_armedCeiling;
-    bool m_fileJobActive = false;
-    std::optional<FilePrompt> m_pendingFilePrompt;
-    std::optional<QString> m_fileNote;
-    std::optional<FileDropSource> m_fileDropTargeted;
-    std::function<void()> m_openPopoverAction;
-
-public:
-    // File jobs' own state.
-    struct QueuedFile {
-        QUrl url;
-        FileDropSource source = FileDropSource::window;
-    };
-    QList<QueuedFile> fileQueue;
-    // The job waiting for the answer to pendingFilePrompt.
-    FilePromptWaiter promptContinuation;
-    // The file whose transcript is being produced; stamped on its history entry.
-    std::optional<QString> pendingSourceFileName;
-    const std::function<void()>& openPopoverAction() const { return m_openPopoverAction; }
-    const std::function<void()>& showSettingsAction() const { return m_showSettingsAction; }
-
-    // File jobs (AppStateFileJobs.cpp).
-    // Whether the drop surfaces may take files now; files dropped during a file job are queued.
-    bool acceptsFiles() const;
-    void transcribeFiles(const QList<QUrl>& urls, FileDropSource source);
-    // The transcript of one file (also on the clipboard), or nothing; called by the queue loop.
-    QCoro::Task<std::optional<QString>> runFileJob(QUrl url, FileDropSource source);
-    // The user's answer to pendingFilePrompt; closing the popover answers false.
-    void answerFilePrompt(bool accept);
-    // Files promised by another application that never arrived.
-    void filePromiseFailed(const QStringList& names);
-
-signals:
-    // After each file job; text is empty when the job produced none (see status).
-    void fileJobFinished(const QUrl& url, const QString& text);
-
-private:
-    QCoro::Task<> runFileQueue();
-
-private:
-    Platform* m_platform = nullptr;
-    LocalEnglishTranscriber* m_englishTranscriber = nullptr;
-    Cloud m_cloud;
-    std::function<bool()> m_relaunch;
 };
 
 Q_DECLARE_METATYPE(AppState::AppStatus)
-Q_DECLARE_METATYPE(AppState::LocalEnglishState)
 Q_DECLARE_METATYPE(AppState::FilePrompt)

@@ -218,7 +218,7 @@ int run(int argc, char* argv[], const CommandLine& command)
 
     // The language asked for holds for this run only; the user's setting is put back afterwards.
     auto& store = SharedStore::store();
-    const QString languageKey = QString::fromLatin1(SharedStore::Key::languageMode);
+    const QString languageKey = SharedStore::Key::languageMode.key();
     const std::optional<QString> storedLanguage = store.stringValue(languageKey);
     if (!command.language.isEmpty())
         store.setString(languageKey, command.language);

@@ -137,7 +137,7 @@ QCoro::Task<bool> LocalEnglishTranscriber::probeTranscribes(std::chrono::millise
 std::optional<QString> LocalEnglishTranscriber::resolveLocale(const QLocale& system) const
 {
     auto remember = [](const QString& identifier) {
-        SharedStore::store().setString(QLatin1String(SharedStore::Key::englishLocaleCache), identifier);
+        SharedStore::setValue(SharedStore::Key::englishLocaleCache, identifier);
         return identifier;
     };
     if (const auto candidate = m_catalog.supportedLocale(system); candidate && isEnglish(*candidate))
@@ -150,12 +150,10 @@ std::optional<QString> LocalEnglishTranscriber::resolveLocale(const QLocale& sys
 
 std::optional<QString> LocalEnglishTranscriber::cachedLocale(const QLocale& system) const
 {
-    SettingsStore& store = SharedStore::store();
-    const QString key = QLatin1String(SharedStore::Key::englishLocaleCache);
-    if (const auto cached = store.stringValue(key)) {
+    if (const auto cached = SharedStore::value(SharedStore::Key::englishLocaleCache)) {
         if (isEnglish(*cached))
             return *cached;
-        store.remove(key);
+        SharedStore::remove(SharedStore::Key::englishLocaleCache);
     }
     return resolveLocale(system);
 }

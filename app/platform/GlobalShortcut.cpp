@@ -9,8 +9,7 @@ QKeySequence GlobalShortcut::defaultShortcut()
 
 QKeySequence GlobalShortcut::storedShortcut()
 {
-    const QString stored
-        = SharedStore::store().stringValue(QLatin1String(SharedStore::Key::shortcut)).value_or(QString());
+    const QString stored = SharedStore::value(SharedStore::Key::shortcut);
     const QKeySequence sequence = QKeySequence::fromString(stored, QKeySequence::PortableText);
     if (stored.isEmpty() || !validate(sequence))
         return defaultShortcut();
@@ -72,8 +71,7 @@ Result<void, ShortcutError> GlobalShortcut::changeShortcut(const QKeySequence& s
         return result;
     }
     m_shortcut = sequence;
-    SharedStore::store().setString(
-        QLatin1String(SharedStore::Key::shortcut), sequence.toString(QKeySequence::PortableText));
+    SharedStore::setValue(SharedStore::Key::shortcut, sequence.toString(QKeySequence::PortableText));
     return {};
 }
 

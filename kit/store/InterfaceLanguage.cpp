@@ -1,6 +1,7 @@
 #include "store/InterfaceLanguage.h"
 
 #include "log/Log.h"
+#include "store/SettingsNotifier.h"
 #include "store/SharedStore.h"
 
 #include <QCoreApplication>
@@ -14,11 +15,16 @@ InterfaceLanguage& InterfaceLanguage::instance()
 InterfaceLanguage::InterfaceLanguage()
 {
     refresh();
+    // Another window or process may switch the language: follow it at once.
+    connect(&SettingsNotifier::instance(), &SettingsNotifier::changed, this, [this](const QString& key) {
+        if (key == SharedStore::Key::uiLanguage.key())
+            refresh();
+    });
 }
 
 void InterfaceLanguage::setLanguage(const QString& code)
 {
-    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::uiLanguage), code);
+    SharedStore::setValue(SharedStore::Key::uiLanguage, code);
     refresh();
 }
 

@@ -75,3 +75,13 @@ std::optional<KeyboardDictationCommand> keyboardDictationCommandFromRaw(const QS
 {
     return valueOf(commandNames, raw);
 }
+
+std::optional<MeravoxTranscriptionQuality> settingFromRaw(
+    std::type_identity<MeravoxTranscriptionQuality>, const QString& raw)
+{
+    if (raw == QLatin1String("fast"))
+        return MeravoxTranscriptionQuality::fast;
+    if (raw == QLatin1String("best"))
+        return MeravoxTranscriptionQuality::best;
+    return std::nullopt;
+}

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <type_traits>
 
 // The kit's enumerations, persisted in the shared store by their raw strings.
 
@@ -20,3 +21,6 @@ QString rawValue(KeyboardDictationCommand value);
 
 std::optional<KeyboardDictationStatus> keyboardDictationStatusFromRaw(const QString& raw);
 std::optional<KeyboardDictationCommand> keyboardDictationCommandFromRaw(const QString& raw);
+
+std::optional<MeravoxTranscriptionQuality> settingFromRaw(
+    std::type_identity<MeravoxTranscriptionQuality>, const QString& raw);

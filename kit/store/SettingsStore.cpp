@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cmath>
+#include <utility>
 #include <sys/stat.h>
 
 namespace {
@@ -49,16 +51,35 @@ void SettingsStore::rememberFileIdentity() const
         static_cast<qint64>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
+void SettingsStore::setChangeListener(std::function<void(const QString&)> listener)
+{
+    QMutexLocker guard(&m_mutex);
+    m_listener = std::move(listener);
+}
+
 void SettingsStore::reloadIfChangedOnDisk() const
 {
     // QSettings replaces the file on every write, so a new inode, size or mtime means another
     // process (or another QSettings) wrote it since we last looked.
     const FileIdentity before = m_seen;
     rememberFileIdentity();
-    if (!(before == m_seen)) {
-        m_settings->sync();
-        rememberFileIdentity();
-    }
+    if (before == m_seen)
+        return;
+    QHash<QString, QVariant> previous;
+    if (m_listener)
+        for (const QString& key : m_settings->allKeys())
+            previous.insert(key, m_settings->value(key));
+    m_settings->sync();
+    rememberFileIdentity();
+    if (!m_listener)
+        return;
+    QStringList changed;
+    for (const QString& key : m_settings->allKeys())
+        if (previous.take(key) != m_settings->value(key))
+            changed.append(key);
+    changed.append(previous.keys());
+    for (const QString& key : std::as_const(changed))
+        m_listener(key);
 }
 
 QVariant SettingsStore::raw(const QString& key) const
@@ -82,14 +103,25 @@ void SettingsStore::write(const QString& key, const QVariant& value)
         m_settings->setValue(key, value);
     else
         m_settings->remove(key);
-    if (m_batchDepth == 0)
-        flush();
+    if (m_batchDepth > 0) {
+        if (!m_batchChanges.contains(key))
+            m_batchChanges.append(key);
+        return;
+    }
+    flush();
+    if (m_listener)
+        m_listener(key);
 }
 
 void SettingsStore::flush()
 {
     m_settings->sync();
     rememberFileIdentity();
+    if (m_listener)
+        for (const QString& key : std::exchange(m_batchChanges, {}))
+            m_listener(key);
+    else
+        m_batchChanges.clear();
 }
 
 bool SettingsStore::contains(const QString& key) const

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sys/types.h>
@@ -25,6 +26,10 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     QString filePath() const { return m_path; }
+    // Called with a key's name after a write that changed it (at the end of a batch for the
+    // batch's writes), and after a reload of the file that another process rewrote, for every
+    // key whose value differs. Called on the writing or reading thread.
+    void setChangeListener(std::function<void(const QString&)> listener);
     // False when the file cannot be read or written (its folder could not be created, say).
     bool isUsable() const;
 
@@ -81,4 +86,7 @@ private:
     };
     mutable FileIdentity m_seen;
     int m_batchDepth = 0;
+    std::function<void(const QString&)> m_listener;
+    // Keys written inside the running batch, announced when it ends.
+    QStringList m_batchChanges;
 };

@@ -1,6 +1,7 @@
 #include "store/SharedStore.h"
 
 #include "log/Log.h"
+#include "store/SettingsNotifier.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,20 +68,22 @@ double secondsSince1970(const QDateTime& d)
     return static_cast<double>(d.toMSecsSinceEpoch()) / 1000.0;
 }
 
-QString stringOr(const char* key, const QString& fallback)
+void announce(const QString& key)
 {
-    return store().stringValue(QString::fromLatin1(key)).value_or(fallback);
+    emit SettingsNotifier::instance().changed(key);
 }
 
-QString k(const char* key)
+std::unique_ptr<SettingsStore> openStore(const QString& fileName)
 {
-    return QString::fromLatin1(key);
+    auto opened = std::make_unique<SettingsStore>(configFolder() + QLatin1Char('/') + fileName);
+    opened->setChangeListener(announce);
+    return opened;
 }
 
 SettingsStore& ensureLocal(Resolved& r)
 {
     if (!r.local)
-        r.local = std::make_unique<SettingsStore>(configFolder() + QStringLiteral("/local.conf"));
+        r.local = openStore(QStringLiteral("local.conf"));
     return *r.local;
 }
 
@@ -98,7 +101,7 @@ SettingsStore& store()
     Resolved& r = resolved();
     if (r.active)
         return *r.active;
-    auto suite = std::make_unique<SettingsStore>(configFolder() + QStringLiteral("/meravox.conf"));
+    auto suite = openStore(QStringLiteral("meravox.conf"));
     if (suite->isUsable()) {
         r.store = std::move(suite);
         r.active = r.store.get();
@@ -108,6 +111,11 @@ SettingsStore& store()
         r.active = &ensureLocal(r);
     }
     return *r.active;
+}
+
+SettingsStore& storeFor(SettingsScope scope)
+{
+    return scope == SettingsScope::local ? localStore() : store();
 }
 
 QString sharedFolder()
@@ -138,7 +146,7 @@ void resetForTesting()
 
 bool interfaceLanguageIsAmharic()
 {
-    return store().stringValue(k(Key::uiLanguage)) != QStringLiteral("en");
+    return value(Key::uiLanguage) != QStringLiteral("en");
 }
 
 QString text(const QString& english, const QString& amharic)
@@ -148,39 +156,37 @@ QString text(const QString& english, const QString& amharic)
 
 bool autoCopy()
 {
-    return store().boolValue(k(Key::autoCopy)).value_or(true);
+    return value(Key::autoCopy);
 }
 
 MeravoxTranscriptionQuality transcriptionQuality()
 {
-    return store().stringValue(k(Key::transcriptionQuality)) == QStringLiteral("fast")
-        ? MeravoxTranscriptionQuality::fast
-        : MeravoxTranscriptionQuality::best;
+    return value(Key::transcriptionQuality);
+}
+
+DictationLanguage dictationLanguage()
+{
+    return value(Key::languageMode);
 }
 
 QStringList languageCodesForCloud()
 {
-    const auto mode = store().stringValue(k(Key::languageMode));
-    if (mode == QStringLiteral("am"))
-        return {QStringLiteral("am-ET")};
-    if (mode == QStringLiteral("en"))
-        return {QStringLiteral("en-US")};
-    return {QStringLiteral("am-ET"), QStringLiteral("en-US")};
+    return cloudLanguageCodes(dictationLanguage());
 }
 
 bool englishAllowed()
 {
-    return store().stringValue(k(Key::languageMode)) != QStringLiteral("am");
+    return dictationLanguage() != DictationLanguage::amharic;
 }
 
 std::optional<QString> quotaTier()
 {
-    return store().stringValue(k(Key::quotaTier));
+    return value(Key::quotaTier);
 }
 
 std::optional<qint64> quotaLimitSeconds()
 {
-    const auto limit = store().intValue(k(Key::quotaLimitSeconds));
+    const auto limit = value(Key::quotaLimitSeconds);
     if (!limit || *limit < 1)
         return std::nullopt;
     return limit;
@@ -188,7 +194,7 @@ std::optional<qint64> quotaLimitSeconds()
 
 std::optional<QDateTime> quotaUpdatedAt()
 {
-    return store().dateValue(k(Key::quotaUpdatedAt));
+    return value(Key::quotaUpdatedAt);
 }
 
 std::optional<qint64> quotaRemainingSeconds(const QDateTime& now)
@@ -196,7 +202,7 @@ std::optional<qint64> quotaRemainingSeconds(const QDateTime& now)
     const auto updated = quotaUpdatedAt();
     if (!updated || updated->toLocalTime().date() != now.toLocalTime().date())
         return std::nullopt;
-    const auto remaining = store().intValue(k(Key::quotaRemainingSeconds));
+    const auto remaining = value(Key::quotaRemainingSeconds);
     if (!remaining)
         return std::nullopt;
     return std::max<qint64>(*remaining, 0);
@@ -204,17 +210,17 @@ std::optional<qint64> quotaRemainingSeconds(const QDateTime& now)
 
 std::optional<bool> quotaBestAllowed()
 {
-    return store().boolValue(k(Key::quotaBestAllowed));
+    return value(Key::quotaBestAllowed);
 }
 
 qint64 quotaCreditSeconds()
 {
-    const qint64 credit = store().intValue(k(Key::quotaCreditSeconds)).value_or(0);
+    const qint64 credit = value(Key::quotaCreditSeconds);
     return credit < 1 ? 0 : credit;
 }
 
 namespace {
-void mergeQuota(SettingsStore& s, const std::optional<QString>& tier, std::optional<qint64> limitSeconds,
+void mergeQuota(const std::optional<QString>& tier, std::optional<qint64> limitSeconds,
     std::optional<qint64> remainingSeconds, std::optional<bool> bestAllowed, std::optional<qint64> creditSeconds,
     const QDateTime& now);
 } // namespace
@@ -224,63 +230,62 @@ void updateQuota(const std::optional<QString>& tier, std::optional<qint64> limit
     const QDateTime& now)
 {
     std::lock_guard guard(quotaLock());
-    SettingsStore& s = store();
-    s.batch([&] { mergeQuota(s, tier, limitSeconds, remainingSeconds, bestAllowed, creditSeconds, now); });
+    store().batch([&] { mergeQuota(tier, limitSeconds, remainingSeconds, bestAllowed, creditSeconds, now); });
 }
 
 namespace {
-void mergeQuota(SettingsStore& s, const std::optional<QString>& tier, std::optional<qint64> limitSeconds,
+void mergeQuota(const std::optional<QString>& tier, std::optional<qint64> limitSeconds,
     std::optional<qint64> remainingSeconds, std::optional<bool> bestAllowed, std::optional<qint64> creditSeconds,
     const QDateTime& now)
 {
 
-    const auto previous = s.dateValue(k(Key::quotaUpdatedAt));
+    const auto previous = value(Key::quotaUpdatedAt);
     const bool newDay = !previous || previous->toLocalTime().date() != now.toLocalTime().date();
     const bool recent = previous && previous->msecsTo(now) < 60'000;
 
-    const auto storedTier = s.stringValue(k(Key::quotaTier));
+    const auto storedTier = value(Key::quotaTier);
     bool samePlan = false;
     if (storedTier && !tier) {
         samePlan = false;
     } else if (storedTier && *tier != *storedTier) {
         samePlan = false;
-        s.setString(k(Key::quotaTier), *tier);
+        setValue(Key::quotaTier, *tier);
     } else if (!storedTier && tier) {
         samePlan = false;
-        s.setString(k(Key::quotaTier), *tier);
+        setValue(Key::quotaTier, *tier);
     } else {
-        const qint64 storedLimit = s.intValue(k(Key::quotaLimitSeconds)).value_or(0);
+        const qint64 storedLimit = value(Key::quotaLimitSeconds).value_or(0);
         samePlan = storedLimit < 1 ? !limitSeconds.has_value() : limitSeconds == storedLimit;
         if (tier)
-            s.setString(k(Key::quotaTier), *tier);
+            setValue(Key::quotaTier, *tier);
     }
 
     if (!limitSeconds || *limitSeconds < 1)
-        s.remove(k(Key::quotaLimitSeconds));
+        remove(Key::quotaLimitSeconds);
     else
-        s.setInt(k(Key::quotaLimitSeconds), *limitSeconds);
+        setValue(Key::quotaLimitSeconds, *limitSeconds);
 
     if (!remainingSeconds) {
-        s.remove(k(Key::quotaRemainingSeconds));
+        remove(Key::quotaRemainingSeconds);
     } else {
         qint64 v = std::max<qint64>(0, *remainingSeconds);
-        const auto storedRemaining = s.intValue(k(Key::quotaRemainingSeconds));
+        const auto storedRemaining = value(Key::quotaRemainingSeconds);
         if (samePlan && !newDay && recent && storedRemaining)
             v = std::min(*storedRemaining, v);
-        s.setInt(k(Key::quotaRemainingSeconds), v);
+        setValue(Key::quotaRemainingSeconds, v);
     }
 
     if (bestAllowed)
-        s.setBool(k(Key::quotaBestAllowed), *bestAllowed);
+        setValue(Key::quotaBestAllowed, *bestAllowed);
 
-    s.setInt(k(Key::quotaCreditSeconds), creditSeconds && *creditSeconds >= 1 ? *creditSeconds : 0);
-    s.setDate(k(Key::quotaUpdatedAt), now);
+    setValue(Key::quotaCreditSeconds, creditSeconds && *creditSeconds >= 1 ? *creditSeconds : 0);
+    setValue(Key::quotaUpdatedAt, now);
 }
 } // namespace
 
 QStringList personalDictionary()
 {
-    return store().stringListValue(k(Key::dictionary)).value_or(QStringList {});
+    return value(Key::dictionary);
 }
 
 bool addToPersonalDictionary(const QString& word)
@@ -296,14 +301,14 @@ bool addToPersonalDictionary(const QString& word)
             if (locale.toLower(entry) == folded)
                 return false;
         list.append(trimmed);
-        store().setStringList(k(Key::dictionary), list);
+        setValue(Key::dictionary, list);
         return true;
     });
 }
 
 QStringList keptSpellings()
 {
-    return store().stringListValue(k(Key::spellKeptWords)).value_or(QStringList {});
+    return value(Key::spellKeptWords);
 }
 
 void keepSpelling(const QString& word)
@@ -316,23 +321,23 @@ void keepSpelling(const QString& word)
         if (list.contains(trimmed))
             return;
         list.append(trimmed);
-        store().setStringList(k(Key::spellKeptWords), list);
+        setValue(Key::spellKeptWords, list);
     });
 }
 
 void clearKeptSpellings()
 {
-    store().remove(k(Key::spellKeptWords));
+    remove(Key::spellKeptWords);
 }
 
 QString deviceID()
 {
     return store().batch([] {
-        const auto stored = store().stringValue(k(Key::deviceID));
+        const auto stored = value(Key::deviceID);
         if (stored && !stored->isEmpty())
             return *stored;
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        store().setString(k(Key::deviceID), id);
+        setValue(Key::deviceID, id);
         return id;
     });
 }
@@ -363,17 +368,17 @@ QUrl backendURL()
 {
     static QMutex logMutex;
     static QString lastRejected;
-    const auto configured = store().stringValue(k(Key::backendURL));
-    if (configured && !configured->trimmed().isEmpty()) {
-        const QUrl url(configured->trimmed());
+    const QString configured = value(Key::backendURL);
+    if (!configured.trimmed().isEmpty()) {
+        const QUrl url(configured.trimmed());
         if (isAcceptableBackendURL(url))
             return url;
         QMutexLocker guard(&logMutex);
-        if (lastRejected != *configured) {
-            lastRejected = *configured;
+        if (lastRejected != configured) {
+            lastRejected = configured;
             qCWarning(lcMeravox).noquote()
                 << QStringLiteral("ignoring %1 \"%2\": only https:// or loopback http:// addresses are accepted")
-                       .arg(k(Key::backendURL), *configured);
+                       .arg(Key::backendURL.key(), configured);
         }
     }
     const QUrl fallback(QStringLiteral(MERAVOX_DEFAULT_BACKEND_URL));
@@ -382,111 +387,105 @@ QUrl backendURL()
 
 QString backendAnonKey()
 {
-    const auto configured = store().stringValue(k(Key::backendAnonKey));
-    if (configured && !configured->isEmpty())
-        return *configured;
+    if (const QString configured = value(Key::backendAnonKey); !configured.isEmpty())
+        return configured;
     return QStringLiteral(MERAVOX_DEFAULT_BACKEND_ANON_KEY);
 }
 
 LifetimeStats lifetimeStats()
 {
-    SettingsStore& s = store();
-    return {s.intValue(k(Key::lifetimeWords)).value_or(0), s.intValue(k(Key::lifetimeDictations)).value_or(0),
-        s.doubleValue(k(Key::lifetimeAudioSeconds)).value_or(0),
-        s.doubleValue(k(Key::lifetimeCostSeconds)).value_or(0)};
+    return {value(Key::lifetimeWords), value(Key::lifetimeDictations),
+        value(Key::lifetimeAudioSeconds),
+        value(Key::lifetimeCostSeconds)};
 }
 
 void addLifetimeStats(qint64 words, double audioSeconds, double costSeconds)
 {
     store().batch([&] {
         const LifetimeStats now = lifetimeStats();
-        SettingsStore& s = store();
-        s.setInt(k(Key::lifetimeWords), now.words + std::max<qint64>(words, 0));
-        s.setInt(k(Key::lifetimeDictations), now.dictations + 1);
-        s.setDouble(k(Key::lifetimeAudioSeconds), now.audioSeconds + std::max(audioSeconds, 0.0));
-        s.setDouble(k(Key::lifetimeCostSeconds), now.costSeconds + std::max(costSeconds, 0.0));
+        setValue(Key::lifetimeWords, now.words + std::max<qint64>(words, 0));
+        setValue(Key::lifetimeDictations, now.dictations + 1);
+        setValue(Key::lifetimeAudioSeconds, now.audioSeconds + std::max(audioSeconds, 0.0));
+        setValue(Key::lifetimeCostSeconds, now.costSeconds + std::max(costSeconds, 0.0));
     });
 }
 
 void seedLifetimeStats(qint64 words, qint64 dictations, double audioSeconds, double costSeconds)
 {
     store().batch([&] {
-        SettingsStore& s = store();
-        if (s.boolValue(k(Key::lifetimeSeeded)).value_or(false))
+        if (value(Key::lifetimeSeeded))
             return;
-        s.setBool(k(Key::lifetimeSeeded), true);
+        setValue(Key::lifetimeSeeded, true);
         if (lifetimeStats().dictations < dictations) {
-            s.setInt(k(Key::lifetimeWords), words);
-            s.setInt(k(Key::lifetimeDictations), dictations);
-            s.setDouble(k(Key::lifetimeAudioSeconds), audioSeconds);
-            s.setDouble(k(Key::lifetimeCostSeconds), costSeconds);
+            setValue(Key::lifetimeWords, words);
+            setValue(Key::lifetimeDictations, dictations);
+            setValue(Key::lifetimeAudioSeconds, audioSeconds);
+            setValue(Key::lifetimeCostSeconds, costSeconds);
         }
     });
 }
 
 void storeLatestTranscript(const QString& text, bool keepExistingDate, const QDateTime& now)
 {
-    store().setString(k(Key::latestTranscript), text);
+    setValue(Key::latestTranscript, text);
     if (!keepExistingDate)
-        store().setDate(k(Key::latestTranscriptDate), now);
+        setValue(Key::latestTranscriptDate, now);
 }
 
 std::optional<QString> latestTranscript()
 {
-    return store().stringValue(k(Key::latestTranscript));
+    return value(Key::latestTranscript);
 }
 
 std::optional<QDateTime> latestTranscriptDate()
 {
-    return store().dateValue(k(Key::latestTranscriptDate));
+    return value(Key::latestTranscriptDate);
 }
 
 void clearLatestTranscript()
 {
-    store().remove(k(Key::latestTranscript));
-    store().remove(k(Key::latestTranscriptDate));
+    remove(Key::latestTranscript);
+    remove(Key::latestTranscriptDate);
 }
 
 KeyboardDictationSnapshot keyboardSnapshot(const QDateTime& now)
 {
-    SettingsStore& s = store();
     KeyboardDictationSnapshot snapshot;
-    const double beat = s.doubleValue(k(Key::keyboardHeartbeat)).value_or(0);
+    const double beat = value(Key::keyboardHeartbeat);
     const bool fresh = beat > 0 && secondsSince1970(now) - beat < 8;
     if (fresh) {
-        snapshot.status = keyboardDictationStatusFromRaw(stringOr(Key::keyboardStatus, {}))
+        snapshot.status = keyboardDictationStatusFromRaw(value(Key::keyboardStatus))
                               .value_or(KeyboardDictationStatus::unavailable);
-        snapshot.message = stringOr(Key::keyboardMessage, {});
+        snapshot.message = value(Key::keyboardMessage);
         snapshot.isSessionFresh = true;
     } else {
         snapshot.status = KeyboardDictationStatus::unavailable;
         snapshot.message = QStringLiteral("Open Meravox to dictate");
         snapshot.isSessionFresh = false;
     }
-    snapshot.command = keyboardDictationCommandFromRaw(stringOr(Key::keyboardCommand, {}));
-    snapshot.commandID = s.intValue(k(Key::keyboardCommandID)).value_or(0);
+    snapshot.command = keyboardDictationCommandFromRaw(value(Key::keyboardCommand));
+    snapshot.commandID = value(Key::keyboardCommandID);
     return snapshot;
 }
 
 void heartbeat(const QDateTime& now)
 {
-    store().setDouble(k(Key::keyboardHeartbeat), secondsSince1970(now));
+    setValue(Key::keyboardHeartbeat, secondsSince1970(now));
 }
 
 namespace {
 void removeMeter()
 {
     QFile::remove(meterFilePath());
-    store().remove(k(Key::keyboardMeter));
+    remove(Key::keyboardMeter);
 }
 } // namespace
 
 void publishKeyboardStatus(KeyboardDictationStatus status, const QString& message)
 {
     store().batch([&] {
-        SettingsStore& s = store();
-        s.setString(k(Key::keyboardStatus), rawValue(status));
-        s.setString(k(Key::keyboardMessage), message);
+        setValue(Key::keyboardStatus, rawValue(status));
+        setValue(Key::keyboardMessage, message);
         if (status != KeyboardDictationStatus::recording)
             removeMeter();
         heartbeat();
@@ -496,10 +495,9 @@ void publishKeyboardStatus(KeyboardDictationStatus status, const QString& messag
 void sendKeyboardCommand(KeyboardDictationCommand command, const QDateTime& now)
 {
     store().batch([&] {
-        SettingsStore& s = store();
-        const qint64 next = std::max(now.toMSecsSinceEpoch(), s.intValue(k(Key::keyboardCommandID)).value_or(0) + 1);
-        s.setString(k(Key::keyboardCommand), rawValue(command));
-        s.setInt(k(Key::keyboardCommandID), next);
+        const qint64 next = std::max(now.toMSecsSinceEpoch(), value(Key::keyboardCommandID) + 1);
+        setValue(Key::keyboardCommand, rawValue(command));
+        setValue(Key::keyboardCommandID, next);
     });
 }
 
@@ -544,11 +542,10 @@ MeterReading readMeter()
 void clearKeyboard(const QString& message)
 {
     store().batch([&] {
-        SettingsStore& s = store();
-        s.setString(k(Key::keyboardStatus), rawValue(KeyboardDictationStatus::unavailable));
-        s.setString(k(Key::keyboardMessage), message);
+        setValue(Key::keyboardStatus, rawValue(KeyboardDictationStatus::unavailable));
+        setValue(Key::keyboardMessage, message);
         removeMeter();
-        s.remove(k(Key::keyboardHeartbeat));
+        remove(Key::keyboardHeartbeat);
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/KitEnums.h"
+#include "store/SettingsKeys.h"
 #include "store/SettingsStore.h"
 
 #include <QDateTime>
@@ -17,51 +18,7 @@ namespace SharedStore {
 
 inline constexpr char appGroupIdentifier[] = "group.com.tamsel.meravox";
 
-namespace Key {
-inline constexpr char useCorrection[] = "mvx_useCorrection";
-inline constexpr char dataSharingConsent[] = "mvx_dataSharingConsent";
-inline constexpr char languageMode[] = "mvx_languageMode";
-inline constexpr char autoCopy[] = "mvx_autoCopy";
-inline constexpr char transcriptionQuality[] = "mvx_transcriptionQuality";
-inline constexpr char uiLanguage[] = "mvx_uiLanguage";
-inline constexpr char fastEnglishFirst[] = "mvx_mac_fastEnglishFirst";
-inline constexpr char englishWasReady[] = "mvx_mac_englishWasReady";
-inline constexpr char englishSelfHealAt[] = "mvx_mac_englishSelfHealAt";
-inline constexpr char englishLocaleCache[] = "mvx_mac_englishLocaleCache";
-inline constexpr char onboardingComplete[] = "mvx_mac_onboardingComplete";
-inline constexpr char deviceID[] = "mvx_deviceID";
-inline constexpr char dictionary[] = "mvx_dictionary";
-inline constexpr char spellKeptWords[] = "mvx_spellKeptWords";
-inline constexpr char quotaTier[] = "mvx_quotaTier";
-inline constexpr char quotaLimitSeconds[] = "mvx_quotaLimitSeconds";
-inline constexpr char quotaRemainingSeconds[] = "mvx_quotaRemainingSeconds";
-inline constexpr char quotaBestAllowed[] = "mvx_quotaBestAllowed";
-inline constexpr char quotaCreditSeconds[] = "mvx_quotaCreditSeconds";
-inline constexpr char quotaUpdatedAt[] = "mvx_quotaUpdatedAt";
-inline constexpr char axPromptShown[] = "mvx_axPromptShown"; // in the local store
-inline constexpr char shortcut[] = "mvx_shortcut";
-inline constexpr char backendURL[] = "mvx_backendURL";
-inline constexpr char backendAnonKey[] = "mvx_backendAnonKey";
 
-// Companion keyboard.
-inline constexpr char keyboardLang[] = "mvx_keyboardLang";
-inline constexpr char keyboardHaptics[] = "mvx_keyboardHaptics";
-inline constexpr char appearanceMode[] = "mvx_appearanceMode";
-inline constexpr char accentTheme[] = "mvx_accentTheme";
-inline constexpr char lifetimeWords[] = "mvx_lifetimeWords";
-inline constexpr char lifetimeDictations[] = "mvx_lifetimeDictations";
-inline constexpr char lifetimeAudioSeconds[] = "mvx_lifetimeAudioSeconds";
-inline constexpr char lifetimeCostSeconds[] = "mvx_lifetimeCostSeconds";
-inline constexpr char lifetimeSeeded[] = "mvx_lifetimeSeeded";
-inline constexpr char latestTranscript[] = "mvx_latestTranscript";
-inline constexpr char latestTranscriptDate[] = "mvx_latestTranscriptDate";
-inline constexpr char keyboardStatus[] = "mvx_keyboardStatus";
-inline constexpr char keyboardMessage[] = "mvx_keyboardMessage";
-inline constexpr char keyboardHeartbeat[] = "mvx_keyboardHeartbeat";
-inline constexpr char keyboardCommand[] = "mvx_keyboardCommand";
-inline constexpr char keyboardCommandID[] = "mvx_keyboardCommandID";
-inline constexpr char keyboardMeter[] = "mvx_keyboardMeter";
-} // namespace Key
 
 inline constexpr char meterFileName[] = "keyboard-meter.bin";
 
@@ -69,8 +26,42 @@ inline constexpr char meterFileName[] = "keyboard-meter.bin";
 SettingsStore& store();
 // The application's own store for the few keys not shared with the keyboard (local.conf).
 SettingsStore& localStore();
+// The file a key lives in.
+SettingsStore& storeFor(SettingsScope scope);
 // $XDG_DATA_HOME/meravox, created on first use.
 QString sharedFolder();
+
+// Typed reads and writes through the settings table (SettingsKeys.h). A value of the wrong type
+// reads as the key's default.
+template <typename T> T value(const SettingsKey<T>& key)
+{
+    if constexpr (IsOptionalSetting<T>::value)
+        return SettingsCodec::read<typename T::value_type>(storeFor(key.scope), key.key());
+    else
+        return SettingsCodec::read<T>(storeFor(key.scope), key.key()).value_or(key.defaultValue);
+}
+
+template <typename T> void setValue(const SettingsKey<T>& key, const std::type_identity_t<T>& value)
+{
+    if constexpr (IsOptionalSetting<T>::value) {
+        if (!value)
+            storeFor(key.scope).remove(key.key());
+        else
+            SettingsCodec::write(storeFor(key.scope), key.key(), *value);
+    } else {
+        SettingsCodec::write(storeFor(key.scope), key.key(), value);
+    }
+}
+
+template <typename T> void remove(const SettingsKey<T>& key)
+{
+    storeFor(key.scope).remove(key.key());
+}
+
+template <typename T> bool contains(const SettingsKey<T>& key)
+{
+    return storeFor(key.scope).contains(key.key());
+}
 
 bool interfaceLanguageIsAmharic();
 // Picks one of two texts by the interface language.
@@ -78,6 +69,7 @@ QString text(const QString& english, const QString& amharic);
 
 bool autoCopy();
 MeravoxTranscriptionQuality transcriptionQuality();
+DictationLanguage dictationLanguage();
 QStringList languageCodesForCloud();
 bool englishAllowed();
 

@@ -271,6 +271,17 @@
 <context>
     <name>AppState</name>
     <message>
+        <source>No audio captured. Try again.</source>
+        <translation>ምንም ድምጽ አልተቀዳም። እንደገና ይሞክሩ።</translation>
+    </message>
+    <message>
+        <source>Couldn't hear any speech.</source>
+        <translation>ንግግር አልተሰማም።</translation>
+    </message>
+</context>
+<context>
+    <name>QuotaModel</name>
+    <message>
         <source>You've used today's free minutes. Create an account in Settings for 7 minutes a day.</source>
         <translation>የዛሬው ነፃ ደቂቃዎች አልቀዋል። በቅንብሮች ውስጥ መለያ ይፍጠሩ — በቀን 7 ደቂቃ።</translation>
     </message>
@@ -286,6 +297,9 @@
         <source>The connection is too slow right now. Please try again in a moment.</source>
         <translation>ግንኙነቱ አሁን በጣም ቀርፋፋ ነው። እባክዎ ትንሽ ቆይተው እንደገና ይሞክሩ።</translation>
     </message>
+</context>
+<context>
+    <name>DictationLanguage</name>
     <message>
         <source>Amharic only</source>
         <translation>አማርኛ ብቻ</translation>
@@ -298,14 +312,9 @@
         <source>English only</source>
         <translation>English ብቻ</translation>
     </message>
-    <message>
-        <source>No audio captured. Try again.</source>
-        <translation>ምንም ድምጽ አልተቀዳም። እንደገና ይሞክሩ።</translation>
-    </message>
-    <message>
-        <source>Couldn't hear any speech.</source>
-        <translation>ንግግር አልተሰማም።</translation>
-    </message>
+</context>
+<context>
+    <name>LocalEnglishReadiness</name>
     <message>
         <source>The system speech service got stuck. Meravox is restarting itself to fix it…</source>
         <translation>የስርዓቱ የንግግር አገልግሎት ተጣብቋል። Meravox ራሱን እንደገና በማስጀመር ላይ ነው…</translation>

@@ -40,9 +40,9 @@ protected:
         ProxyService::resetForTesting();
     }
 
-    static void setSetting(const char* key, const QString& value)
+    template <typename Key> static void setSetting(const Key& key, const QString& value)
     {
-        SharedStore::store().setString(QString::fromLatin1(key), value);
+        SharedStore::store().setString(key.key(), value);
     }
 
     FakeBackend backend;

@@ -24,17 +24,13 @@ GearMenu::GearMenu(AppState& appState, QWidget* parent)
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quit->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 
-    connect(m_openMeravox, &QAction::triggered, this, [this] {
-        if (const auto& action = m_appState.showSettingsAction())
-            action();
-    });
+    connect(m_openMeravox, &QAction::triggered, this, &GearMenu::openMeravoxRequested);
     connect(m_openAudioFile, &QAction::triggered, this, [this] { chooseAudioFilesForMenuBar(m_appState); });
     connect(m_quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    connect(m_menu, &QMenu::aboutToShow, this, &GearMenu::refreshItems);
     connect(this, &QAbstractButton::clicked, this, &GearMenu::showMenu);
     connect(&InterfaceLanguage::instance(), &InterfaceLanguage::changed, this, &GearMenu::retranslate);
     retranslate();
-    refreshItems();
+    setMainWindowAvailable(false);
 }
 
 GearMenu::~GearMenu() = default;
@@ -48,14 +44,13 @@ void GearMenu::retranslate()
     m_quit->setText(tr("Quit Meravox"));
 }
 
-void GearMenu::refreshItems()
+void GearMenu::setMainWindowAvailable(bool available)
 {
-    m_openMeravox->setVisible(static_cast<bool>(m_appState.showSettingsAction()));
+    m_openMeravox->setVisible(available);
 }
 
 void GearMenu::showMenu()
 {
-    refreshItems();
     const QSize size = m_menu->sizeHint();
     // Right-aligned under the button, like a popover's own menu.
     m_menu->popup(mapToGlobal(QPoint(width() - size.width(), height() + 4)));

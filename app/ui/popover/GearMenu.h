@@ -19,14 +19,17 @@ public:
     QAction* checkForUpdatesAction() const { return m_checkForUpdates; }
     // Carries Ctrl+Q; the popover adds it to itself so the shortcut works while it is open.
     QAction* quitAction() const { return m_quit; }
+    // "Open Meravox…" is shown once the application has a window to open.
+    void setMainWindowAvailable(bool available);
+
+signals:
+    void openMeravoxRequested();
 
     // Opens the menu under the button without waiting for it.
     void showMenu();
 
 private:
     void retranslate();
-    // "Open Meravox…" exists once the application has a window to open.
-    void refreshItems();
 
     AppState& m_appState;
     QMenu* m_menu = nullptr;

@@ -27,8 +27,8 @@ namespace {
 constexpr qreal scale = 2;
 
 const char* const quotaKeys[]
-    = {SharedStore::Key::quotaTier, SharedStore::Key::quotaLimitSeconds, SharedStore::Key::quotaRemainingSeconds,
-        SharedStore::Key::quotaBestAllowed, SharedStore::Key::quotaCreditSeconds, SharedStore::Key::quotaUpdatedAt};
+    = {SharedStore::Key::quotaTier.name, SharedStore::Key::quotaLimitSeconds.name, SharedStore::Key::quotaRemainingSeconds.name,
+        SharedStore::Key::quotaBestAllowed.name, SharedStore::Key::quotaCreditSeconds.name, SharedStore::Key::quotaUpdatedAt.name};
 
 // The quota keys as the file holds them, to be put back exactly: a key that was absent is removed
 // again. An INI file holds text, so each value comes back as a string (or a list of them).
@@ -76,11 +76,11 @@ void storeQuota(qint64 remaining)
 {
     SettingsStore& store = SharedStore::store();
     store.batch([&] {
-        store.setString(QString::fromLatin1(SharedStore::Key::quotaTier), QStringLiteral("beta"));
-        store.setInt(QString::fromLatin1(SharedStore::Key::quotaLimitSeconds), std::max<qint64>(remaining, 1));
-        store.setInt(QString::fromLatin1(SharedStore::Key::quotaRemainingSeconds), remaining);
-        store.setInt(QString::fromLatin1(SharedStore::Key::quotaCreditSeconds), 0);
-        store.setDate(QString::fromLatin1(SharedStore::Key::quotaUpdatedAt), QDateTime::currentDateTimeUtc());
+        store.setString(SharedStore::Key::quotaTier.key(), QStringLiteral("beta"));
+        store.setInt(SharedStore::Key::quotaLimitSeconds.key(), std::max<qint64>(remaining, 1));
+        store.setInt(SharedStore::Key::quotaRemainingSeconds.key(), remaining);
+        store.setInt(SharedStore::Key::quotaCreditSeconds.key(), 0);
+        store.setDate(SharedStore::Key::quotaUpdatedAt.key(), QDateTime::currentDateTimeUtc());
     });
 }
 

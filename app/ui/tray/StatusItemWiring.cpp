@@ -22,10 +22,7 @@ void connect(StatusItemController& controller, AppState& appState)
         if (state && state->pendingFilePrompt())
             state->answerFilePrompt(false);
     };
-    appState.setOpenPopoverAction([weak = QPointer(&controller)] {
-        if (weak)
-            weak->showPopover(true);
-    });
+    QObject::connect(&appState, &AppState::popoverRequested, &controller, [&controller] { controller.showPopover(true); });
     controller.setFileJobActive(appState.fileJobActive());
     QObject::connect(&appState, &AppState::fileJobActiveChanged, &controller,
         [&controller, state] { controller.setFileJobActive(state->fileJobActive()); });

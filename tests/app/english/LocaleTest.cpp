@@ -31,12 +31,12 @@ LocalEnglishTranscriber makeTranscriber(
 
 std::optional<QString> cache()
 {
-    return SharedStore::store().stringValue(QLatin1String(SharedStore::Key::englishLocaleCache));
+    return SharedStore::store().stringValue(SharedStore::Key::englishLocaleCache.key());
 }
 
 void setCache(const QString& value)
 {
-    SharedStore::store().setString(QLatin1String(SharedStore::Key::englishLocaleCache), value);
+    SharedStore::store().setString(SharedStore::Key::englishLocaleCache.key(), value);
 }
 
 struct ResolveCase {
@@ -86,7 +86,7 @@ TEST(EnglishLocale, cacheKeepsEnglishAndForgetsAnythingElse)
         EXPECT_EQ(cache(), std::optional<QString>(QStringLiteral("en-US")));
     }
 
-    SharedStore::store().remove(QLatin1String(SharedStore::Key::englishLocaleCache));
+    SharedStore::store().remove(SharedStore::Key::englishLocaleCache.key());
     EnglishTestSupport::linkSystemModel(QStringLiteral("en-GB"));
     EXPECT_EQ(
         transcriber.cachedLocale(QLocale(QStringLiteral("en_GB"))), std::optional<QString>(QStringLiteral("en-GB")));

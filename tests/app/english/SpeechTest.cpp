@@ -90,7 +90,7 @@ TEST(EnglishSpeech, quietOrOddAudioGivesAnAttemptNeverAFailure)
 TEST(EnglishSpeech, probeSucceedsWithTheInstalledModel)
 {
     EXPECT_TRUE(runTask(LocalEnglishTranscriber::shared().probeTranscribes()));
-    EXPECT_EQ(SharedStore::store().stringValue(QLatin1String(SharedStore::Key::englishLocaleCache)),
+    EXPECT_EQ(SharedStore::store().stringValue(SharedStore::Key::englishLocaleCache.key()),
         std::optional<QString>(QStringLiteral("en-US")));
 }
 
@@ -98,7 +98,7 @@ TEST(EnglishSpeech, probeSucceedsWithTheInstalledModel)
 TEST(EnglishSpeech, usesTheUsersModelFolderForTheirLocale)
 {
     EnglishTestSupport::linkSystemModel(QStringLiteral("en-GB"));
-    SharedStore::store().setString(QLatin1String(SharedStore::Key::englishLocaleCache), QStringLiteral("en-GB"));
+    SharedStore::store().setString(SharedStore::Key::englishLocaleCache.key(), QStringLiteral("en-GB"));
     LocalEnglishTranscriber& transcriber = LocalEnglishTranscriber::shared();
     const auto result
         = runTask(transcriber.transcribe(EnglishTestSupport::speak(QStringLiteral("Please call me tomorrow morning"))));

@@ -77,7 +77,7 @@ Seamed seamed(ScriptedRecognizer::Mode mode = ScriptedRecognizer::Mode::answer, 
 
 std::optional<QString> cache()
 {
-    return SharedStore::store().stringValue(QLatin1String(SharedStore::Key::englishLocaleCache));
+    return SharedStore::store().stringValue(SharedStore::Key::englishLocaleCache.key());
 }
 
 TEST(EnglishTranscriber, emptySamplesNeedNeitherLocaleNorRecognizer)
@@ -177,7 +177,7 @@ TEST(EnglishTranscriber, damagedModelIsATypedErrorNotAnExit)
         ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
         damaged.write(c.content);
         damaged.close();
-        SharedStore::store().setString(QLatin1String(SharedStore::Key::englishLocaleCache), QStringLiteral("en-GB"));
+        SharedStore::store().setString(SharedStore::Key::englishLocaleCache.key(), QStringLiteral("en-GB"));
 
         LocalEnglishTranscriber transcriber(std::make_unique<PocketSphinxRecognizer>());
         const std::vector<float> tone(16000, 0.05F);
@@ -187,7 +187,7 @@ TEST(EnglishTranscriber, damagedModelIsATypedErrorNotAnExit)
         EXPECT_FALSE(runTask(transcriber.probeTranscribes()));
         // Nothing of this process ran in the checking process's exit: the files stay.
         EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/english.dict")));
-        EXPECT_EQ(SharedStore::store().stringValue(QLatin1String(SharedStore::Key::englishLocaleCache)),
+        EXPECT_EQ(SharedStore::store().stringValue(SharedStore::Key::englishLocaleCache.key()),
             std::optional<QString>(QStringLiteral("en-GB")));
     }
 }

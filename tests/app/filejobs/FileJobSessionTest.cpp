@@ -1,5 +1,6 @@
 #include "audio/NoMicrophone.h"
 #include "core/AppState.h"
+#include "core/FileJobQueue.h"
 
 #include "ExternalTool.h"
 #include "FakeBackend.h"
@@ -74,7 +75,7 @@ protected:
         backend.useAsBackend();
         ProxyService::resetForTesting();
         InterfaceLanguage::instance().setLanguage(QStringLiteral("en"));
-        SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::languageMode), QStringLiteral("am"));
+        SharedStore::store().setString(SharedStore::Key::languageMode.key(), QStringLiteral("am"));
         dir = TestHome::path() + QStringLiteral("/files");
         QDir().mkpath(dir);
 
@@ -87,7 +88,7 @@ protected:
         collaborators.relaunch = [] { return false; };
         collaborators.observeWake = false;
         state = std::make_unique<AppState>(std::move(collaborators));
-        state->setOpenPopoverAction([this] { ++popoverOpened; });
+        QObject::connect(state.get(), &AppState::popoverRequested, [this] { ++popoverOpened; });
     }
 
     void TearDown() override
@@ -175,7 +176,7 @@ TEST_F(FileJobSession, RefusedDropsBeepAndQueueNothing)
     state->transcribeFiles({local(audio)}, AppState::FileDropSource::window);
     EXPECT_EQ(fake.beep->count, 2);
     EXPECT_FALSE(state->fileJobActive());
-    EXPECT_TRUE(state->fileQueue.isEmpty());
+    EXPECT_TRUE(state->fileJobs().queue.isEmpty());
 
     state->setStatus(AppState::AppStatus::error(QStringLiteral("earlier")));
     EXPECT_TRUE(state->acceptsFiles());
@@ -233,7 +234,7 @@ TEST_F(FileJobSession, NoBalanceRefusesAndDropsTheQueueRemovingOnlyReceivedCopie
     EXPECT_EQ(state->status(),
         AppState::AppStatus::error(
             QStringLiteral("You've used today's free minutes. Create an account in Settings for 7 minutes a day.")));
-    EXPECT_TRUE(state->fileQueue.isEmpty());
+    EXPECT_TRUE(state->fileJobs().queue.isEmpty());
     EXPECT_TRUE(backend.requests(FakeBackend::Call::transcribe).empty());
     EXPECT_FALSE(QFile::exists(received));
     EXPECT_FALSE(QFile::exists(alsoReceived));

@@ -27,9 +27,9 @@ void PopoverTest::storeRemaining(qint64 remaining, const QDateTime& at)
 {
     // Written directly: the merge rule would keep a lower balance stored moments before.
     SettingsStore& store = SharedStore::store();
-    store.setString(QString::fromLatin1(SharedStore::Key::quotaTier), QStringLiteral("beta"));
-    store.setInt(QString::fromLatin1(SharedStore::Key::quotaLimitSeconds), 3600);
-    store.setInt(QString::fromLatin1(SharedStore::Key::quotaRemainingSeconds), remaining);
-    store.setDate(QString::fromLatin1(SharedStore::Key::quotaUpdatedAt), at);
+    store.setString(SharedStore::Key::quotaTier.key(), QStringLiteral("beta"));
+    store.setInt(SharedStore::Key::quotaLimitSeconds.key(), 3600);
+    store.setInt(SharedStore::Key::quotaRemainingSeconds.key(), remaining);
+    store.setDate(SharedStore::Key::quotaUpdatedAt.key(), at);
     state->reloadQuota();
 }

@@ -233,7 +233,7 @@ TEST_F(PopoverTest, LanguageChipsSetTheDictationLanguage)
     QTest::mouseClick(chips.chips()[0], Qt::LeftButton);
     EXPECT_EQ(state->dictationLanguage(), Language::amharic);
     EXPECT_EQ(
-        SharedStore::store().stringValue(QString::fromLatin1(SharedStore::Key::languageMode)), QStringLiteral("am"));
+        SharedStore::store().stringValue(SharedStore::Key::languageMode.key()), QStringLiteral("am"));
     EXPECT_EQ(selected(), (QList<bool> {true, false, false}));
 
     // Pressing the selected chip keeps it selected.
@@ -266,7 +266,8 @@ TEST_F(PopoverTest, GearMenuOffersItsItems)
     EXPECT_FALSE(gear.openMeravoxAction()->isVisible());
     gear.menu()->hide();
     int opened = 0;
-    state->setShowSettingsAction([&] { ++opened; });
+    QObject::connect(&gear, &GearMenu::openMeravoxRequested, [&] { ++opened; });
+    gear.setMainWindowAvailable(true);
     gear.showMenu();
     EXPECT_TRUE(gear.openMeravoxAction()->isVisible());
     gear.menu()->hide();

@@ -2,6 +2,7 @@
 #include "PopoverFixture.h"
 
 #include "RunTask.h"
+#include "core/FileJobQueue.h"
 #include "store/InterfaceLanguage.h"
 #include "ui/VoiceMeter.h"
 #include "ui/popover/DropTargetOverlay.h"
@@ -71,9 +72,9 @@ TEST_F(PopoverTest, APendingFilePromptReplacesTheTranscriptAndItsButtonsAnswerIt
         SCOPED_TRACE(accept);
         std::optional<bool> answer;
         auto job = [&]() -> QCoro::Task<> {
-            state->promptContinuation.arm();
+            state->fileJobs().promptContinuation.arm();
             state->setPendingFilePrompt(AppState::FilePrompt {QStringLiteral("interview.m4a"), 245.9, 90});
-            answer = co_await state->promptContinuation.wait();
+            answer = co_await state->fileJobs().promptContinuation.wait();
             state->setPendingFilePrompt(std::nullopt);
         };
         auto task = job();

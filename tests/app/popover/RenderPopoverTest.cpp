@@ -40,9 +40,9 @@ std::map<QString, QString> storedQuota()
 {
     QSettings file(SharedStore::store().filePath(), QSettings::IniFormat);
     std::map<QString, QString> result;
-    for (const char* key : {SharedStore::Key::quotaTier, SharedStore::Key::quotaLimitSeconds,
-             SharedStore::Key::quotaRemainingSeconds, SharedStore::Key::quotaBestAllowed,
-             SharedStore::Key::quotaCreditSeconds, SharedStore::Key::quotaUpdatedAt}) {
+    for (const char* key : {SharedStore::Key::quotaTier.name, SharedStore::Key::quotaLimitSeconds.name,
+             SharedStore::Key::quotaRemainingSeconds.name, SharedStore::Key::quotaBestAllowed.name,
+             SharedStore::Key::quotaCreditSeconds.name, SharedStore::Key::quotaUpdatedAt.name}) {
         if (file.contains(QString::fromLatin1(key)))
             result[QString::fromLatin1(key)] = file.value(QString::fromLatin1(key)).toString();
     }
@@ -108,10 +108,10 @@ TEST(RenderPopover, WritesThePictureAtTwiceTheSizeAndPutsTheQuotaBack)
 {
     // A snapshot of another day, with keys absent that the picture's snapshot sets.
     SettingsStore& store = SharedStore::store();
-    store.setString(QString::fromLatin1(SharedStore::Key::quotaTier), QStringLiteral("free"));
-    store.setInt(QString::fromLatin1(SharedStore::Key::quotaCreditSeconds), 45);
-    store.setString(QString::fromLatin1(SharedStore::Key::quotaUpdatedAt), QStringLiteral("2026-01-02T03:04:05.000Z"));
-    store.setString(QString::fromLatin1(SharedStore::Key::uiLanguage), QStringLiteral("am"));
+    store.setString(SharedStore::Key::quotaTier.key(), QStringLiteral("free"));
+    store.setInt(SharedStore::Key::quotaCreditSeconds.key(), 45);
+    store.setString(SharedStore::Key::quotaUpdatedAt.key(), QStringLiteral("2026-01-02T03:04:05.000Z"));
+    store.setString(SharedStore::Key::uiLanguage.key(), QStringLiteral("am"));
     const auto before = storedQuota();
     ASSERT_EQ(before.size(), 3u);
 

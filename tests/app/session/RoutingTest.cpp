@@ -125,7 +125,7 @@ TEST_F(Routing, EnglishOnlyFailures)
         c.arrange(*script);
         const size_t reportsBefore = backend.requests(Call::performanceEvent).size();
         makeSession(false, c.modelMissing ? TestHome::path() + QStringLiteral("/no-models") : QString());
-        SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::languageMode), QStringLiteral("en"));
+        SharedStore::store().setString(SharedStore::Key::languageMode.key(), QStringLiteral("en"));
         makeSession(false, c.modelMissing ? TestHome::path() + QStringLiteral("/no-models") : QString());
 
         dictate(toneSamples(1));
@@ -165,13 +165,13 @@ TEST_F(Routing, SelfHealRelaunchOnlyWhereTheModelWorkedAndNotTooOften)
         relaunches = 0;
         script->probeFails = true;
         auto& store = SharedStore::store();
-        store.setBool(QString::fromLatin1(SharedStore::Key::englishWasReady), c.wasReady);
+        store.setBool(SharedStore::Key::englishWasReady.key(), c.wasReady);
         if (c.minutesSinceLastHeal < 0)
-            store.remove(QString::fromLatin1(SharedStore::Key::englishSelfHealAt));
+            store.remove(SharedStore::Key::englishSelfHealAt.key());
         else
-            store.setDouble(QString::fromLatin1(SharedStore::Key::englishSelfHealAt),
+            store.setDouble(SharedStore::Key::englishSelfHealAt.key(),
                 double(QDateTime::currentSecsSinceEpoch()) - c.minutesSinceLastHeal * 60);
-        store.setString(QString::fromLatin1(SharedStore::Key::languageMode), QStringLiteral("am"));
+        store.setString(SharedStore::Key::languageMode.key(), QStringLiteral("am"));
         makeSession();
         if (c.recording) {
             session->start(true);
@@ -185,7 +185,7 @@ TEST_F(Routing, SelfHealRelaunchOnlyWhereTheModelWorkedAndNotTooOften)
         if (c.expectRelaunches > 0) {
             EXPECT_EQ(session->localEnglishState().reason,
                 QStringLiteral("The system speech service got stuck. Meravox is restarting itself to fix it…"));
-            EXPECT_NEAR(*store.doubleValue(QString::fromLatin1(SharedStore::Key::englishSelfHealAt)),
+            EXPECT_NEAR(*store.doubleValue(SharedStore::Key::englishSelfHealAt.key()),
                 double(QDateTime::currentSecsSinceEpoch()), 5);
         }
         session->discard();
@@ -206,12 +206,12 @@ TEST_F(Routing, PreparationsAreSharedAndStartedByALanguageChange)
     EXPECT_EQ(session->localEnglishState(), EnglishState::ready());
     QTest::qWait(200);
     EXPECT_EQ(script->probes, 1);
-    EXPECT_TRUE(SharedStore::store().boolValue(QString::fromLatin1(SharedStore::Key::englishWasReady)).value_or(false));
+    EXPECT_TRUE(SharedStore::store().boolValue(SharedStore::Key::englishWasReady.key()).value_or(false));
 }
 
 TEST_F(Routing, SpokenEnglishIsTranscribedOnThisComputer)
 {
-    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::languageMode), QStringLiteral("en"));
+    SharedStore::store().setString(SharedStore::Key::languageMode.key(), QStringLiteral("en"));
     makeSession(true);
     const std::vector<float> speech = EnglishTestSupport::speak(QStringLiteral("please call me tomorrow morning"));
     ASSERT_FALSE(speech.empty());
@@ -241,7 +241,7 @@ TEST_F(Routing, WakingFromSleepRefreshesTheModel)
         QDBusConnection logind = QDBusConnection::connectToBus(address, QStringLiteral("fake-logind"));
         ASSERT_TRUE(logind.isConnected());
         ASSERT_TRUE(logind.registerService(QStringLiteral("org.freedesktop.login1")));
-        SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::languageMode), QStringLiteral("en"));
+        SharedStore::store().setString(SharedStore::Key::languageMode.key(), QStringLiteral("en"));
         observeWake = true;
         makeSession();
         const auto prepareForSleep = [&](bool sleeping) {
@@ -273,7 +273,7 @@ TEST_F(Routing, EnglishOnlyRecoversWhenTheRetryWorks)
         script->words = words(2, 0.4);
         script->failNextUtterances = 1;
     }
-    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::languageMode), QStringLiteral("en"));
+    SharedStore::store().setString(SharedStore::Key::languageMode.key(), QStringLiteral("en"));
     makeSession();
 
     dictate(toneSamples(1));

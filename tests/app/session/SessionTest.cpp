@@ -160,7 +160,7 @@ TEST_F(SessionTest, WhileMeravoxIsInFrontTheTranscriptGoesToTheLastOtherApplicat
 
 TEST_F(SessionTest, DiscardKeepsNothingAndSendsNothing)
 {
-    SharedStore::store().setBool(QString::fromLatin1(SharedStore::Key::dataSharingConsent), true);
+    SharedStore::store().setBool(SharedStore::Key::dataSharingConsent.key(), true);
     makeSession();
     session->setDictationLanguage(AppState::DictationLanguage::amharic);
     recorder->samples = toneSamples(2);
@@ -185,7 +185,7 @@ TEST_F(SessionTest, DiscardKeepsNothingAndSendsNothing)
 
 TEST_F(SessionTest, ConsentedDictationIsContributedWithTheRawText)
 {
-    SharedStore::store().setBool(QString::fromLatin1(SharedStore::Key::dataSharingConsent), true);
+    SharedStore::store().setBool(SharedStore::Key::dataSharingConsent.key(), true);
     backend.setReply(Call::transcribe, Reply::text(QStringLiteral("raw words")));
     backend.setReply(Call::correct, Reply::json(200, {{QStringLiteral("text"), QStringLiteral("Corrected words.")}}));
     makeSession();
@@ -213,13 +213,13 @@ TEST_F(SessionTest, StartRefusals)
         {"otherTierUsesTheClientsLimitText",
             [](FakeRecorder&) {
                 storeQuota(QStringLiteral("pro"), 0);
-                SharedStore::store().setInt(QString::fromLatin1(SharedStore::Key::quotaLimitSeconds), 600);
+                SharedStore::store().setInt(SharedStore::Key::quotaLimitSeconds.key(), 600);
             },
             QStringLiteral("Daily free limit of 10 minutes reached. Try again tomorrow.")},
         {"tierComparedExactly",
             [](FakeRecorder&) {
                 storeQuota(QStringLiteral("Free"), 1);
-                SharedStore::store().remove(QString::fromLatin1(SharedStore::Key::quotaLimitSeconds));
+                SharedStore::store().remove(SharedStore::Key::quotaLimitSeconds.key());
             },
             QStringLiteral("Daily free limit reached. Try again tomorrow.")},
         {"freeTierInAmharic",
@@ -290,8 +290,8 @@ TEST_F(SessionTest, AutoCopyDecidesWhatTheClipboardHoldsAfterAPaste)
 
 TEST_F(SessionTest, SettingsReadTheirDefaultsAndWriteThrough)
 {
-    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::languageMode), QStringLiteral("xx"));
-    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::transcriptionQuality), QStringLiteral("Fast"));
+    SharedStore::store().setString(SharedStore::Key::languageMode.key(), QStringLiteral("xx"));
+    SharedStore::store().setString(SharedStore::Key::transcriptionQuality.key(), QStringLiteral("Fast"));
     makeSession();
     EXPECT_EQ(session->dictationLanguage(), AppState::DictationLanguage::amharicEnglish);
     EXPECT_EQ(session->transcriptionQuality(), MeravoxTranscriptionQuality::best);
@@ -310,7 +310,7 @@ TEST_F(SessionTest, SettingsReadTheirDefaultsAndWriteThrough)
     EXPECT_FALSE(session->autoCopy());
     EXPECT_EQ(session->transcriptionQuality(), MeravoxTranscriptionQuality::fast);
     EXPECT_EQ(
-        SharedStore::store().stringValue(QString::fromLatin1(SharedStore::Key::languageMode)), QStringLiteral("am"));
+        SharedStore::store().stringValue(SharedStore::Key::languageMode.key()), QStringLiteral("am"));
 }
 
 TEST_F(SessionTest, ConsentChangeIsReportedOnceWithTheLinuxSource)

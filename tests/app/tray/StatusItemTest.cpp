@@ -2,6 +2,7 @@
 // follows the session.
 #include "TraySession.h"
 
+#include "core/FileJobQueue.h"
 #include "store/InterfaceLanguage.h"
 #include "ui/tray/StatusPopover.h"
 
@@ -128,15 +129,15 @@ TEST(StatusItem, ClosingThePopoverDeclinesAPendingFilePrompt)
     AppState& state = *session.state;
     std::optional<bool> answer;
     const auto job = [](AppState& state, std::optional<bool>& answer) -> QCoro::Task<> {
-        answer = co_await state.promptContinuation.wait();
+        answer = co_await state.fileJobs().promptContinuation.wait();
     };
-    state.promptContinuation.arm();
+    state.fileJobs().promptContinuation.arm();
     state.setPendingFilePrompt(AppState::FilePrompt {QStringLiteral("lecture.flac"), 600, 329});
     job(state, answer);
-    ASSERT_TRUE(state.promptContinuation.isWaiting());
+    ASSERT_TRUE(state.fileJobs().promptContinuation.isWaiting());
 
     // The session asks for the popover, as a file job does for its prompt.
-    state.openPopoverAction()();
+    emit state.popoverRequested();
     ASSERT_TRUE(session.controller->isPopoverShown());
     session.controller->closePopover();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 2000));
@@ -144,7 +145,7 @@ TEST(StatusItem, ClosingThePopoverDeclinesAPendingFilePrompt)
 
     // Without a prompt, closing asks nothing of the session.
     state.setPendingFilePrompt(std::nullopt);
-    state.promptContinuation.arm();
+    state.fileJobs().promptContinuation.arm();
     std::optional<bool> later;
     job(state, later);
     session.controller->showPopover(true);

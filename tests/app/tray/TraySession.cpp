@@ -28,7 +28,7 @@ TraySession::TraySession()
 {
     InterfaceLanguage::instance().setLanguage(QStringLiteral("en"));
     // Amharic only: every file goes to the (fake) cloud.
-    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::languageMode), QStringLiteral("am"));
+    SharedStore::store().setString(SharedStore::Key::languageMode.key(), QStringLiteral("am"));
     dir = TestHome::path() + QStringLiteral("/files");
     QDir().mkpath(dir);
 

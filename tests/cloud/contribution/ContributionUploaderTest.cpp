@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         CloudTest::SetUp();
-        SharedStore::store().setBool(QString::fromLatin1(SharedStore::Key::dataSharingConsent), true);
+        SharedStore::store().setBool(SharedStore::Key::dataSharingConsent.key(), true);
     }
 
     void submit(const std::vector<float>& samples, const QString& spoken, std::optional<QString> final, double duration)
@@ -90,7 +90,7 @@ TEST_F(CloudContribution, SendsNothingWithoutConsentOrOutsideTheLimits)
         FakeBackend server;
         ASSERT_TRUE(server.start());
         server.useAsBackend();
-        SharedStore::store().setBool(QString::fromLatin1(SharedStore::Key::dataSharingConsent), c.consent);
+        SharedStore::store().setBool(SharedStore::Key::dataSharingConsent.key(), c.consent);
         submit(c.samples, c.spoken, std::nullopt, c.duration);
         EXPECT_EQ(server.requests().size(), c.requests);
     }
@@ -121,7 +121,7 @@ TEST_F(CloudContribution, RowFieldsFollowTheirRules)
         if (c.languageMode)
             setSetting(SharedStore::Key::languageMode, QString::fromLatin1(c.languageMode));
         else
-            SharedStore::store().remove(QString::fromLatin1(SharedStore::Key::languageMode));
+            SharedStore::store().remove(SharedStore::Key::languageMode.key());
         submit(tone(1), QStringLiteral("hello"), c.final, c.duration);
         const auto rows = server.requests(Call::contributionRow);
         ASSERT_EQ(rows.size(), 1u);

@@ -128,8 +128,8 @@ TEST_F(CloudSmallCalls, QuotaProbeStoresOnlyAWellFormedQuota)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SharedStore::store().remove(QString::fromLatin1(SharedStore::Key::quotaTier));
-        SharedStore::store().remove(QString::fromLatin1(SharedStore::Key::quotaUpdatedAt));
+        SharedStore::store().remove(SharedStore::Key::quotaTier.key());
+        SharedStore::store().remove(SharedStore::Key::quotaUpdatedAt.key());
         FakeBackend server;
         ASSERT_TRUE(server.start());
         server.useAsBackend();

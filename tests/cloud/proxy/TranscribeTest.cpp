@@ -88,7 +88,7 @@ TEST_F(CloudTranscribe, SettingsShapeTheBody)
     QStringList phrases;
     for (int i = 0; i < 501; ++i)
         phrases << QStringLiteral("phrase %1").arg(i);
-    SharedStore::store().setStringList(QString::fromLatin1(SharedStore::Key::dictionary), phrases);
+    SharedStore::store().setStringList(SharedStore::Key::dictionary.key(), phrases);
 
     ASSERT_TRUE(runTask(ProxyService::transcribe(tone(1), true)).ok());
     const auto sent = backend.requests(Call::transcribe);

@@ -121,10 +121,10 @@ TEST_F(DictationEndToEnd, SpokenEnglishLandsInTheFocusedLineEditAndTheClipboardC
     // English on this computer only; no auto-copy, so the clipboard must end as it began. The
     // backend is a closed port: nothing here needs it, and nothing may reach the internet.
     auto& store = SharedStore::store();
-    store.setString(QString::fromLatin1(SharedStore::Key::languageMode), QStringLiteral("en"));
-    store.setBool(QString::fromLatin1(SharedStore::Key::autoCopy), false);
-    store.setString(QString::fromLatin1(SharedStore::Key::uiLanguage), QStringLiteral("en"));
-    store.setString(QString::fromLatin1(SharedStore::Key::backendURL), QStringLiteral("http://127.0.0.1:9"));
+    store.setString(SharedStore::Key::languageMode.key(), QStringLiteral("en"));
+    store.setBool(SharedStore::Key::autoCopy.key(), false);
+    store.setString(SharedStore::Key::uiLanguage.key(), QStringLiteral("en"));
+    store.setString(SharedStore::Key::backendURL.key(), QStringLiteral("http://127.0.0.1:9"));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));

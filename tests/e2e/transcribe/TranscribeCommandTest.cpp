@@ -65,9 +65,9 @@ public:
                 break;
             }
         }
-        SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::backendURL), m_url);
+        SharedStore::store().setString(SharedStore::Key::backendURL.key(), m_url);
         SharedStore::store().setString(
-            QString::fromLatin1(SharedStore::Key::backendAnonKey), QStringLiteral("e2e-key"));
+            SharedStore::Key::backendAnonKey.key(), QStringLiteral("e2e-key"));
     }
     ~Backend()
     {
@@ -140,8 +140,8 @@ protected:
     {
         folder = TestHome::path() + QStringLiteral("/audio");
         QDir().mkpath(folder);
-        SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::uiLanguage), QStringLiteral("en"));
-        SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::languageMode), QStringLiteral("am"));
+        SharedStore::store().setString(SharedStore::Key::uiLanguage.key(), QStringLiteral("en"));
+        SharedStore::store().setString(SharedStore::Key::languageMode.key(), QStringLiteral("am"));
     }
     QString folder;
 };
@@ -240,7 +240,7 @@ TEST_F(TranscribeCommand, EnglishRunsOnThisComputerWithoutChangingTheSetting)
 
     SharedStore::resetForTesting();
     EXPECT_EQ(
-        SharedStore::store().stringValue(QString::fromLatin1(SharedStore::Key::languageMode)), QStringLiteral("am"));
+        SharedStore::store().stringValue(SharedStore::Key::languageMode.key()), QStringLiteral("am"));
 }
 
 // On a terminal the question is asked, and the answer decides.
@@ -295,7 +295,7 @@ TEST_F(TranscribeCommand, InterruptedRunPutsTheLanguageSettingBack)
     ASSERT_TRUE(QTest::qWaitFor([&] { return backend.count(QStringLiteral("quota-probe")) > 0; }, 30000));
     SharedStore::resetForTesting();
     EXPECT_EQ(
-        SharedStore::store().stringValue(QString::fromLatin1(SharedStore::Key::languageMode)), QStringLiteral("am-en"));
+        SharedStore::store().stringValue(SharedStore::Key::languageMode.key()), QStringLiteral("am-en"));
 
     ::kill(pid_t(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(10000));
@@ -304,5 +304,5 @@ TEST_F(TranscribeCommand, InterruptedRunPutsTheLanguageSettingBack)
     EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
     SharedStore::resetForTesting();
     EXPECT_EQ(
-        SharedStore::store().stringValue(QString::fromLatin1(SharedStore::Key::languageMode)), QStringLiteral("am"));
+        SharedStore::store().stringValue(SharedStore::Key::languageMode.key()), QStringLiteral("am"));
 }

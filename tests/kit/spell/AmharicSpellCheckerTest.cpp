@@ -79,7 +79,7 @@ TEST_F(SpellCheckerTest, KeptSpellingsAreTrimmedAndStoredOnce)
     EXPECT_EQ(AmharicSpellChecker::keptWords(), QStringList {"ሰሊም"});
     AmharicSpellChecker::clearKeptWords();
     EXPECT_TRUE(AmharicSpellChecker::keptWords().isEmpty());
-    EXPECT_FALSE(SharedStore::store().contains(SharedStore::Key::spellKeptWords));
+    EXPECT_FALSE(SharedStore::store().contains(SharedStore::Key::spellKeptWords.key()));
 }
 
 TEST_F(SpellCheckerTest, TokensNextToAsciiLettersOrDigitsAreSkipped)

@@ -19,7 +19,7 @@ TEST(InterfaceLanguage, AmharicUnlessExactlyEnglish)
     EXPECT_EQ(spy.takeFirst().at(0).toBool(), false);
     EXPECT_EQ(SharedStore::keyboardInterruptionMessage(), QStringLiteral("Stopped — recording saved in Meravox"));
     EXPECT_EQ(
-        SharedStore::store().stringValue(QString::fromLatin1(SharedStore::Key::uiLanguage)), QStringLiteral("en"));
+        SharedStore::store().stringValue(SharedStore::Key::uiLanguage.key()), QStringLiteral("en"));
 
     // Setting the same language again announces nothing.
     language.setLanguage(QStringLiteral("en"));
@@ -34,10 +34,10 @@ TEST(InterfaceLanguage, AmharicUnlessExactlyEnglish)
 TEST(InterfaceLanguage, FollowsAChangeMadeElsewhere)
 {
     InterfaceLanguage& language = InterfaceLanguage::instance();
-    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::uiLanguage), QStringLiteral("en"));
+    SharedStore::store().setString(SharedStore::Key::uiLanguage.key(), QStringLiteral("en"));
     language.refresh();
     EXPECT_FALSE(language.isAmharic());
-    SharedStore::store().remove(QString::fromLatin1(SharedStore::Key::uiLanguage));
+    SharedStore::store().remove(SharedStore::Key::uiLanguage.key());
     language.refresh();
     EXPECT_TRUE(language.isAmharic());
 }

@@ -10,9 +10,9 @@
 #include <limits>
 
 namespace {
-QString key(const char* k)
+template <typename Key> QString key(const Key& k)
 {
-    return QString::fromLatin1(k);
+    return k.key();
 }
 } // namespace
 

@@ -26,7 +26,7 @@ void apply(const Report& r, const QDateTime& at)
 
 std::optional<qint64> storedRemaining()
 {
-    return SharedStore::store().intValue(QString::fromLatin1(SharedStore::Key::quotaRemainingSeconds));
+    return SharedStore::store().intValue(SharedStore::Key::quotaRemainingSeconds.key());
 }
 
 // Noon local time, so ±61 s never crosses midnight.
@@ -59,8 +59,8 @@ TEST(QuotaMerge, SecondReportAgainstAStoredOne)
     };
     for (const Case& c : cases) {
         SharedStore::resetForTesting();
-        for (const char* k : {SharedStore::Key::quotaTier, SharedStore::Key::quotaLimitSeconds,
-                 SharedStore::Key::quotaRemainingSeconds, SharedStore::Key::quotaUpdatedAt})
+        for (const char* k : {SharedStore::Key::quotaTier.name, SharedStore::Key::quotaLimitSeconds.name,
+                 SharedStore::Key::quotaRemainingSeconds.name, SharedStore::Key::quotaUpdatedAt.name})
             SharedStore::store().remove(QString::fromLatin1(k));
         apply(c.first, noon);
         apply(c.second, noon.addSecs(c.secondsLater));
@@ -93,9 +93,9 @@ TEST(QuotaMerge, LimitBestAllowedCreditAndTier)
     // a limit of 0 removes the limit.
     apply({nullopt, 0, 90, nullopt, nullopt}, noon.addSecs(120));
     EXPECT_EQ(SharedStore::quotaTier(), QStringLiteral("free"));
-    EXPECT_FALSE(SharedStore::store().contains(QString::fromLatin1(SharedStore::Key::quotaLimitSeconds)));
+    EXPECT_FALSE(SharedStore::store().contains(SharedStore::Key::quotaLimitSeconds.key()));
     EXPECT_EQ(SharedStore::quotaBestAllowed(), true);
-    EXPECT_EQ(SharedStore::store().intValue(QString::fromLatin1(SharedStore::Key::quotaCreditSeconds)), 0);
+    EXPECT_EQ(SharedStore::store().intValue(SharedStore::Key::quotaCreditSeconds.key()), 0);
     EXPECT_EQ(SharedStore::quotaUpdatedAt(), noon.addSecs(120));
 
     apply({QStringLiteral("pro"), 3600, 3600, false, 0}, noon.addSecs(130));
@@ -105,8 +105,8 @@ TEST(QuotaMerge, LimitBestAllowedCreditAndTier)
 
 TEST(QuotaMerge, RemainingBelowOneReadsAsZero)
 {
-    SharedStore::store().setInt(QString::fromLatin1(SharedStore::Key::quotaRemainingSeconds), -3);
-    SharedStore::store().setDate(QString::fromLatin1(SharedStore::Key::quotaUpdatedAt), noon);
+    SharedStore::store().setInt(SharedStore::Key::quotaRemainingSeconds.key(), -3);
+    SharedStore::store().setDate(SharedStore::Key::quotaUpdatedAt.key(), noon);
     EXPECT_EQ(SharedStore::quotaRemainingSeconds(noon), 0);
 }
 

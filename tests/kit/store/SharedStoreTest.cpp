@@ -13,9 +13,9 @@
 
 namespace {
 
-QString key(const char* k)
+template <typename Key> QString key(const Key& k)
 {
-    return QString::fromLatin1(k);
+    return k.key();
 }
 
 QString configFile()

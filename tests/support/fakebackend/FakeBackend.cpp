@@ -425,8 +425,8 @@ QUrl FakeBackend::baseURL() const
 
 void FakeBackend::useAsBackend(const QString& anonKey) const
 {
-    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::backendURL), baseURL().toString());
-    SharedStore::store().setString(QString::fromLatin1(SharedStore::Key::backendAnonKey), anonKey);
+    SharedStore::store().setString(SharedStore::Key::backendURL.key(), baseURL().toString());
+    SharedStore::store().setString(SharedStore::Key::backendAnonKey.key(), anonKey);
     std::lock_guard guard(d->mutex);
     d->auth.anonKey = anonKey;
 }

@@ -1,10 +1,9 @@
-// The file jobs of the session: dropped or chosen audio files, one after another, through the
-// dictation pipeline without pasting or contributing; the transcript ends on the clipboard.
-#include "core/AppState.h"
+#include "core/FileJobQueue.h"
 
 #include "MonotonicClock.h"
 #include "audio/AudioFileDecoder.h"
 #include "core/FileJobs.h"
+#include "core/QuotaModel.h"
 #include "core/TranscriptDelivery.h"
 #include "log/Log.h"
 #include "platform/Platform.h"
@@ -37,21 +36,27 @@ QString englishText(const DecodeError& error)
 
 } // namespace
 
-bool AppState::acceptsFiles() const
+FileJobQueue::FileJobQueue(AppState& session)
+    : QObject(&session)
+    , m_session(session)
 {
-    if (m_isRecording)
-        return false;
-    return !(m_status.kind == AppStatus::Kind::transcribing && !m_fileJobActive);
 }
 
-void AppState::transcribeFiles(const QList<QUrl>& urls, FileDropSource source)
+bool FileJobQueue::acceptsFiles() const
+{
+    if (m_session.isRecording())
+        return false;
+    return !(m_session.status().kind == AppState::AppStatus::Kind::transcribing && !m_session.fileJobActive());
+}
+
+void FileJobQueue::transcribeFiles(const QList<QUrl>& urls, AppState::FileDropSource source)
 {
     const QList<QUrl> accepted = FileJobs::acceptedAudioFiles(urls);
     if (accepted.isEmpty()) {
-        setFileNote(FileJobs::notAudioNote());
+        m_session.setFileNote(FileJobs::notAudioNote());
         qCInfo(lcMeravoxDrop).noquote()
             << QStringLiteral("transcribeFiles refused reason=not-audio count=%1").arg(urls.size());
-        m_platform->beep->beep();
+        m_session.platform().beep->beep();
         for (const QUrl& url : urls)
             FileJobs::removeTemporaryCopy(url);
         return;
@@ -59,7 +64,7 @@ void AppState::transcribeFiles(const QList<QUrl>& urls, FileDropSource source)
     if (!acceptsFiles()) {
         qCInfo(lcMeravoxDrop).noquote()
             << QStringLiteral("transcribeFiles refused reason=busy count=%1").arg(accepted.size());
-        m_platform->beep->beep();
+        m_session.platform().beep->beep();
         // Copies fetched from other applications would otherwise stay in their temporary folder.
         for (const QUrl& url : accepted)
             FileJobs::removeTemporaryCopy(url);
@@ -68,38 +73,42 @@ void AppState::transcribeFiles(const QList<QUrl>& urls, FileDropSource source)
     qCInfo(lcMeravoxDrop).noquote()
         << QStringLiteral("transcribeFiles accepted=%1 of %2").arg(accepted.size()).arg(urls.size());
     for (const QUrl& url : accepted)
-        fileQueue.append({url, source});
-    if (m_fileJobActive)
+        queue.append({url, source});
+    if (m_session.fileJobActive())
         return;
-    setFileJobActive(true);
-    runFileQueue();
+    m_session.setFileJobActive(true);
+    run();
 }
 
-QCoro::Task<> AppState::runFileQueue()
+QCoro::Task<> FileJobQueue::run()
 {
-    QPointer<AppState> self(this);
-    while (!fileQueue.isEmpty()) {
-        const QueuedFile next = fileQueue.takeFirst();
+    QPointer<FileJobQueue> self(this);
+    while (!queue.isEmpty()) {
+        const QueuedFile next = queue.takeFirst();
         const std::optional<QString> text = co_await runFileJob(next.url, next.source);
         if (!self)
             co_return;
         emit fileJobFinished(next.url, text.value_or(QString()));
     }
-    setFileJobActive(false);
+    m_session.setFileJobActive(false);
 }
 
-QCoro::Task<std::optional<QString>> AppState::runFileJob(QUrl url, FileDropSource source)
+QCoro::Task<std::optional<QString>> FileJobQueue::runFileJob(QUrl url, AppState::FileDropSource source)
 {
-    QPointer<AppState> self(this);
+    using AppStatus = AppState::AppStatus;
+    using Delivery = AppState::Delivery;
+    // The session owns this queue: both go together.
+    QPointer<FileJobQueue> self(this);
+    AppState& session = m_session;
     const QString name = FileJobs::fileName(url);
-    const auto endJob = [this, &url, source] {
-        if (source == FileDropSource::menuBar && m_openPopoverAction)
-            m_openPopoverAction();
+    const auto endJob = [&session, &url, source] {
+        if (source == AppState::FileDropSource::menuBar)
+            emit session.popoverRequested();
         FileJobs::removeTemporaryCopy(url);
     };
     const auto fail
-        = [this, &name, &endJob](const DecodeError& error) {
-              setStatus(AppStatus::error(error.description()));
+        = [&session, &name, &endJob](const DecodeError& error) {
+              session.setStatus(AppStatus::error(error.description()));
               qCInfo(lcMeravoxDrop).noquote()
                   << QStringLiteral("runFileJob finish error=%1 name=%2").arg(englishText(error), name);
               endJob();
@@ -107,10 +116,10 @@ QCoro::Task<std::optional<QString>> AppState::runFileJob(QUrl url, FileDropSourc
 
     qCInfo(lcMeravoxDrop).noquote()
         << QStringLiteral("runFileJob start name=%1 source=%2").arg(name, sourceName(source));
-    setLastDelivery(Delivery::none);
-    setStoppedAtCeiling(std::nullopt);
-    setFileNote(std::nullopt);
-    setStatus(AppStatus::transcribing());
+    session.setLastDelivery(Delivery::none);
+    session.setStoppedAtCeiling(std::nullopt);
+    session.setFileNote(std::nullopt);
+    session.setStatus(AppStatus::transcribing());
 
     const Result<double, DecodeError> duration = co_await AudioFileDecoder::duration(url);
     if (!self)
@@ -123,39 +132,38 @@ QCoro::Task<std::optional<QString>> AppState::runFileJob(QUrl url, FileDropSourc
     qCInfo(lcMeravoxDrop).noquote()
         << QStringLiteral("runFileJob duration=%1 name=%2").arg(oneDecimal(fileSeconds), name);
 
-    co_await m_cloud.probeQuota();
+    co_await session.cloud().probeQuota();
     if (!self)
         co_return std::nullopt;
-    reloadQuota();
+    session.reloadQuota();
 
-    const FileJobs::QuotaDecision decision
-        = FileJobs::decideQuota(m_dictationLanguage != DictationLanguage::english, availableSeconds(), fileSeconds);
+    const FileJobs::QuotaDecision decision = FileJobs::decideQuota(
+        session.dictationLanguage() != DictationLanguage::english, session.availableSeconds(), fileSeconds);
     double limit = decision.seconds;
     switch (decision.kind) {
     case FileJobs::QuotaDecision::Kind::refuse:
         qCInfo(lcMeravoxDrop).noquote() << QStringLiteral("runFileJob quota=refuse");
-        for (const QueuedFile& queued : std::exchange(fileQueue, {}))
+        for (const QueuedFile& queued : std::exchange(queue, {}))
             FileJobs::removeTemporaryCopy(queued.url);
-        setStatus(AppStatus::error(limitReachedMessage()));
+        session.setStatus(AppStatus::error(session.limitReachedMessage()));
         endJob();
         co_return std::nullopt;
     case FileJobs::QuotaDecision::Kind::ask: {
         qCInfo(lcMeravoxDrop).noquote() << QStringLiteral("runFileJob quota=askPartial allowed=%1 of %2")
                                                .arg(oneDecimal(decision.seconds), oneDecimal(fileSeconds));
         promptContinuation.arm();
-        setPendingFilePrompt(FilePrompt {name, fileSeconds, decision.seconds});
-        if (m_openPopoverAction)
-            m_openPopoverAction();
+        session.setPendingFilePrompt(AppState::FilePrompt {name, fileSeconds, decision.seconds});
+        emit session.popoverRequested();
         const bool accepted = co_await promptContinuation.wait();
         if (!self)
             co_return std::nullopt;
-        setPendingFilePrompt(std::nullopt);
+        session.setPendingFilePrompt(std::nullopt);
         if (!accepted) {
-            setStatus(AppStatus::idle());
+            session.setStatus(AppStatus::idle());
             FileJobs::removeTemporaryCopy(url);
             co_return std::nullopt;
         }
-        setFileNote(FileJobs::partialNote(decision.seconds, fileSeconds));
+        session.setFileNote(FileJobs::partialNote(decision.seconds, fileSeconds));
         break;
     }
     case FileJobs::QuotaDecision::Kind::proceed:
@@ -175,17 +183,17 @@ QCoro::Task<std::optional<QString>> AppState::runFileJob(QUrl url, FileDropSourc
     qCInfo(lcMeravoxDrop).noquote()
         << QStringLiteral("runFileJob decoded seconds=%1 name=%2").arg(oneDecimal(seconds), name);
 
-    setLastTranscript(QString());
-    pendingSourceFileName = name;
+    session.setLastTranscript(QString());
+    session.pendingSourceFileName = name;
     const double startedAt = MonotonicClock::uptimeSeconds();
-    const std::optional<QString> text = co_await transcribeAndDeliver(
+    const std::optional<QString> text = co_await session.transcribeAndDeliver(
         std::move(samples), false, false, seconds <= FileJobs::englishFirstLimitSeconds, seconds, startedAt);
     if (!self)
         co_return std::nullopt;
-    pendingSourceFileName.reset();
+    session.pendingSourceFileName.reset();
     if (text && !text->isEmpty()) {
-        TranscriptDelivery::copy(*m_platform, *text);
-        setLastDelivery(Delivery::copiedFromFile);
+        TranscriptDelivery::copy(session.platform(), *text);
+        session.setLastDelivery(Delivery::copiedFromFile);
     }
     qCInfo(lcMeravoxDrop).noquote() << QStringLiteral("runFileJob finish words=%1 name=%2")
                                            .arg(FileJobs::wordCount(text.value_or(QString())))
@@ -194,16 +202,17 @@ QCoro::Task<std::optional<QString>> AppState::runFileJob(QUrl url, FileDropSourc
     co_return text;
 }
 
-void AppState::answerFilePrompt(bool accept)
+void FileJobQueue::answerFilePrompt(bool accept)
 {
     promptContinuation.answer(accept);
 }
 
-void AppState::filePromiseFailed(const QStringList& names)
+void FileJobQueue::filePromiseFailed(const QStringList& names)
 {
-    if (m_status.kind == AppStatus::Kind::recording || m_status.kind == AppStatus::Kind::transcribing) {
-        m_platform->beep->beep();
+    const AppState::AppStatus::Kind kind = m_session.status().kind;
+    if (kind == AppState::AppStatus::Kind::recording || kind == AppState::AppStatus::Kind::transcribing) {
+        m_session.platform().beep->beep();
         return;
     }
-    setStatus(AppStatus::error(FileJobs::promiseFailureText(names)));
+    m_session.setStatus(AppState::AppStatus::error(FileJobs::promiseFailureText(names)));
 }

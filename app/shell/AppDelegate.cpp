@@ -1,4 +1,4 @@
-#include "core/AppDelegate.h"
+#include "shell/AppDelegate.h"
 
 #include "audio/Recorder.h"
 #include "auth/AuthService.h"
