@@ -22,11 +22,11 @@ public:
     // "Open Meravox…" is shown once the application has a window to open.
     void setMainWindowAvailable(bool available);
 
-signals:
-    void openMeravoxRequested();
-
     // Opens the menu under the button without waiting for it.
     void showMenu();
+
+signals:
+    void openMeravoxRequested();
 
 private:
     void retranslate();

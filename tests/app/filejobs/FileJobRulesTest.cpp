@@ -21,7 +21,7 @@ QUrl local(const QString& path)
 
 void useLanguage(const char* code)
 {
-    SharedStore::store().setString(SharedStore::Key::uiLanguage, QString::fromLatin1(code));
+    SharedStore::store().setString(SharedStore::Key::uiLanguage.key(), QString::fromLatin1(code));
     InterfaceLanguage::instance().refresh();
 }
 

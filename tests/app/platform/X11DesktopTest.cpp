@@ -384,7 +384,7 @@ TEST_F(X11Desktop, ShortcutHeldByAnotherClientIsRefusedAndTheOldOneKeepsWorking)
 
     // Another X client holds the keys (as a window manager holds its own bindings; Openbox's
     // Alt+Space comes and goes while it starts, so a client of our own stands in for it).
-    SharedStore::store().setString(SharedStore::Key::uiLanguage, QStringLiteral("en"));
+    SharedStore::store().setString(SharedStore::Key::uiLanguage.key(), QStringLiteral("en"));
     InterfaceLanguage::instance().refresh();
     const QKeySequence other(Qt::ControlModifier | Qt::AltModifier | Qt::Key_M);
     {
@@ -397,7 +397,7 @@ TEST_F(X11Desktop, ShortcutHeldByAnotherClientIsRefusedAndTheOldOneKeepsWorking)
             QStringLiteral("Another application already uses this shortcut. Choose a different one."));
     }
     EXPECT_EQ(shortcut.shortcut(), GlobalShortcut::defaultShortcut());
-    EXPECT_FALSE(SharedStore::store().contains(SharedStore::Key::shortcut));
+    EXPECT_FALSE(SharedStore::store().contains(SharedStore::Key::shortcut.key()));
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+space")});
     ASSERT_TRUE(runTask(eventually([&] { return activated.size() == 1; })));
 
@@ -408,7 +408,7 @@ TEST_F(X11Desktop, ShortcutHeldByAnotherClientIsRefusedAndTheOldOneKeepsWorking)
     ASSERT_TRUE(runTask(eventually([&] { return activated.size() >= 2; })));
     runTask(QCoro::sleepFor(100ms));
     EXPECT_EQ(activated.size(), 2);
-    EXPECT_EQ(SharedStore::store().stringValue(SharedStore::Key::shortcut), QStringLiteral("Ctrl+Alt+M"));
+    EXPECT_EQ(SharedStore::store().stringValue(SharedStore::Key::shortcut.key()), QStringLiteral("Ctrl+Alt+M"));
 }
 
 TEST_F(X11Desktop, WindowWithoutPidIsTracedToItsProcessByTheServer)

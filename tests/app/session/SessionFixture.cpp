@@ -85,7 +85,7 @@ void SessionTest::storeQuota(
 {
     // Written directly: the merge rules of a backend report are not what these tests are about.
     auto& store = SharedStore::store();
-    const auto key = [](const char* name) { return QString::fromLatin1(name); };
+    const auto key = [](const auto& k) { return k.key(); };
     if (tier)
         store.setString(key(SharedStore::Key::quotaTier), *tier);
     else

@@ -87,9 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Session, DictationEnd,
             true, Kind::idle, {}, AppState::Delivery::copiedOnly, 1, QStringLiteral("ok")},
         EndCase {"noSamples", [](FakeBackend&, FakePlatform&) {}, 0, true, true, Kind::error,
             QStringLiteral("No audio captured. Try again."), AppState::Delivery::none, 0, {}},
-        EndCase {"blankTextStaysEnglishInAmharic",
+        EndCase {"blankTextInAmharicLikeTheOnDeviceLane",
             [](FakeBackend& b, FakePlatform&) { b.setReply(Call::transcribe, Reply::text(QStringLiteral(" \n\t "))); },
-            1.5, true, false, Kind::error, QStringLiteral("Couldn't hear any speech."), AppState::Delivery::none, 0,
+            1.5, true, false, Kind::error, QStringLiteral("ንግግር አልተሰማም።"), AppState::Delivery::none, 0,
             QStringLiteral("empty")},
         EndCase {"limitOnFreeTier",
             [](FakeBackend& b, FakePlatform&) {
@@ -309,8 +309,7 @@ TEST_F(SessionTest, SettingsReadTheirDefaultsAndWriteThrough)
     EXPECT_FALSE(session->useCorrection());
     EXPECT_FALSE(session->autoCopy());
     EXPECT_EQ(session->transcriptionQuality(), MeravoxTranscriptionQuality::fast);
-    EXPECT_EQ(
-        SharedStore::store().stringValue(SharedStore::Key::languageMode.key()), QStringLiteral("am"));
+    EXPECT_EQ(SharedStore::store().stringValue(SharedStore::Key::languageMode.key()), QStringLiteral("am"));
 }
 
 TEST_F(SessionTest, ConsentChangeIsReportedOnceWithTheLinuxSource)
