@@ -43,7 +43,7 @@ format:
 	@git ls-files '*.h' '*.cpp' | xargs -r clang-format -i
 
 # Fails on any file `make format` would change, and shows what it would change.
-format-check:
+format-check: deps
 	@git ls-files '*.h' '*.cpp' | xargs -r clang-format --dry-run --Werror
 
 # clang-tidy with .clang-tidy over every compiled source, or over the files changed since
