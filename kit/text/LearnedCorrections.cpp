@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace LearnedCorrections {
@@ -93,7 +94,7 @@ std::optional<Pair> decodePair(const QJsonValue& value)
     pair.lastSeen = dateFromSeconds(lastSeen.toDouble());
     const QJsonArray list = contexts.toArray();
     pair.contexts.reserve(list.size());
-    for (const QJsonValue& entry : list) {
+    for (const QJsonValue entry : list) {
         if (!entry.isObject())
             return std::nullopt;
         const QJsonObject contextObject = entry.toObject();
@@ -287,9 +288,7 @@ std::vector<Observation> observe(const QStringList& raw, const QStringList& edit
     QStringList pendingEdited;
     auto flush = [&] {
         if (!pendingRaw.isEmpty() || !pendingEdited.isEmpty()) {
-            ops.push_back({false, {}, std::move(pendingRaw), std::move(pendingEdited)});
-            pendingRaw.clear();
-            pendingEdited.clear();
+            ops.push_back({false, {}, std::exchange(pendingRaw, {}), std::exchange(pendingEdited, {})});
         }
     };
     qsizetype i = 0;
@@ -434,7 +433,7 @@ std::optional<Model> decode(const QByteArray& json)
         return std::nullopt;
     const QJsonArray list = pairs.toArray();
     model.pairs.reserve(list.size());
-    for (const QJsonValue& entry : list) {
+    for (const QJsonValue entry : list) {
         auto pair = decodePair(entry);
         if (!pair)
             return std::nullopt;

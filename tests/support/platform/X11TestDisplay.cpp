@@ -185,9 +185,14 @@ bool start()
     return true;
 }
 
-bool isXvfbInstalled()
+QString missingTools()
 {
-    return onPath("Xvfb");
+    for (const char* program : {"Xvfb", "openbox"}) {
+        if (!onPath(program))
+            return QString::fromLatin1(program)
+                + QStringLiteral(" is not installed (scripts/install-deps installs it)");
+    }
+    return {};
 }
 
 bool isRunning()

@@ -5,6 +5,7 @@
 #include "audio/QtCaptureEngine.h"
 
 #include "CaptureSignals.h"
+#include "ExternalTool.h"
 #include "PulseServer.h"
 
 #include <QMediaDevices>
@@ -35,8 +36,8 @@ protected:
 
     void SetUp() override
     {
-        if (!failure->isEmpty())
-            GTEST_SKIP() << "no sound server could be started: " << failure->toStdString();
+        REQUIRE_TEST_TOOLS(
+            failure->isEmpty() ? QString() : QStringLiteral("no sound server could be started: ") + *failure);
     }
     void TearDown() override
     {

@@ -1,5 +1,6 @@
 // The X11 desktop services against a real X server (Xvfb) with a real window manager (Openbox),
 // real terminals and a separate Qt program to paste into.
+#include "ExternalTool.h"
 #include "RunTask.h"
 #include "TestHome.h"
 #include "platform/PlatformLoader.h"
@@ -128,8 +129,7 @@ class X11Desktop : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!X11TestDisplay::isXvfbInstalled())
-            GTEST_SKIP() << "No X test display: " << X11TestDisplay::unavailableReason().toStdString();
+        REQUIRE_TEST_TOOLS(X11TestDisplay::missingTools());
         ASSERT_TRUE(X11TestDisplay::isRunning()) << X11TestDisplay::unavailableReason().toStdString();
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         platform = PlatformLoader::load();

@@ -1,5 +1,6 @@
 // The dictation pill on a real X server (Xvfb) under a real window manager (Openbox): it keeps
 // out of the focus, sits where it should, lets margin clicks through and its buttons work.
+#include "ExternalTool.h"
 #include "PillFixture.h"
 #include "platform/X11TestDisplay.h"
 #include "ui/pill/DictationHUDController.h"
@@ -143,8 +144,7 @@ class PillX11 : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!X11TestDisplay::isXvfbInstalled())
-            GTEST_SKIP() << "No X test display: " << X11TestDisplay::unavailableReason().toStdString();
+        REQUIRE_TEST_TOOLS(X11TestDisplay::missingTools());
         ASSERT_TRUE(X11TestDisplay::isRunning()) << X11TestDisplay::unavailableReason().toStdString();
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         target = std::make_unique<ClickTarget>();

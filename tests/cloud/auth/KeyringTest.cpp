@@ -1,20 +1,20 @@
 // The session in a real Secret Service: a private D-Bus session with its own unlocked
 // gnome-keyring-daemon, and the program run twice as separate processes.
 #include "AccountTestFixture.h"
+#include "ExternalTool.h"
 
 #include <QLibrary>
 #include <QProcess>
-#include <QStandardPaths>
 
 using Call = FakeBackend::Call;
 
 TEST_F(AccountTest, SessionSurvivesRestartInTheSecretService)
 {
-    for (const char* program : {"dbus-run-session", "dbus-send", "gnome-keyring-daemon"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(program)).isEmpty())
-            GTEST_SKIP() << program << " is not installed (scripts/install-deps installs it)";
-    if (!QLibrary(QStringLiteral("secret-1"), 0).load())
-        GTEST_SKIP() << "libsecret-1-0 is not installed (scripts/install-deps installs it)";
+    REQUIRE_TEST_TOOLS(missingTools(
+        {QStringLiteral("dbus-run-session"), QStringLiteral("dbus-send"), QStringLiteral("gnome-keyring-daemon")}));
+    REQUIRE_TEST_TOOLS(QLibrary(QStringLiteral("secret-1"), 0).load()
+            ? QString()
+            : QStringLiteral("libsecret-1-0 is not installed (scripts/install-deps installs it)"));
 
     backend.setOAuthUser(FakeBackend::authUser(QStringLiteral("google"), QStringLiteral("abebe@example.com"),
         {{QStringLiteral("full_name"), QStringLiteral("Abebe Kebede")}}));

@@ -1,5 +1,6 @@
 // The tray on a real X server (Xvfb) with a real window manager (Openbox): no tray at first, then
 // a tray host that starts later, as a panel does after a login.
+#include "ExternalTool.h"
 #include "TraySession.h"
 
 #include "TestHome.h"
@@ -110,8 +111,7 @@ class TrayX11 : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!X11TestDisplay::isXvfbInstalled())
-            GTEST_SKIP() << "No X test display: " << X11TestDisplay::unavailableReason().toStdString();
+        REQUIRE_TEST_TOOLS(X11TestDisplay::missingTools());
         ASSERT_TRUE(displayStarted) << X11TestDisplay::unavailableReason().toStdString();
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     }
