@@ -35,7 +35,7 @@ void AppDelegate::launchFinished(const InstanceRequest& request)
 {
     qCInfo(lcMeravox) << "started" << MERAVOX_VERSION << "platform" << m_platform->name;
     registerShortcut();
-    m_dictationHUD = std::make_unique<DictationHUDController>(*m_appState);
+    m_dictationHUD = std::make_unique<DictationHUDController>(*m_appState, *m_platform->overlayWindowHints);
     createStatusItem();
     connect(&m_instance, &SingleInstance::requestReceived, this, &AppDelegate::handle);
     m_appState->reloadQuota();
