@@ -60,7 +60,8 @@ void AppDelegate::createStatusItem()
 {
     m_statusItemController = std::make_unique<StatusItemController>(*m_appState, popoverContent());
     StatusItemWiring::connect(*m_statusItemController, *m_appState);
-    m_statusItemController->onOpenAudioFile = [this] { chooseAudioFilesForMenuBar(*m_appState); };
+    QObject::connect(m_statusItemController.get(), &StatusItemController::openAudioFileRequested, m_appState.get(),
+        [this] { chooseAudioFilesForMenuBar(*m_appState); });
 }
 
 QWidget* AppDelegate::popoverContent()
