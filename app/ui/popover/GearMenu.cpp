@@ -1,11 +1,11 @@
 #include "ui/popover/GearMenu.h"
 
 #include "core/AppState.h"
-#include "store/InterfaceLanguage.h"
 #include "ui/popover/ChooseAudioFiles.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
 
@@ -32,7 +32,6 @@ GearMenu::GearMenu(AppState& appState, QWidget* parent)
     connect(m_quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     connect(m_menu, &QMenu::aboutToShow, this, &GearMenu::refreshItems);
     connect(this, &QAbstractButton::clicked, this, &GearMenu::showMenu);
-    connect(&InterfaceLanguage::instance(), &InterfaceLanguage::changed, this, &GearMenu::retranslate);
     retranslate();
     refreshItems();
 }
@@ -59,4 +58,11 @@ void GearMenu::showMenu()
     const QSize size = m_menu->sizeHint();
     // Right-aligned under the button, like a popover's own menu.
     m_menu->popup(mapToGlobal(QPoint(width() - size.width(), height() + 4)));
+}
+
+void GearMenu::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    IconButton::changeEvent(event);
 }

@@ -23,6 +23,9 @@ public:
     // Opens the menu under the button without waiting for it.
     void showMenu();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void retranslate();
     // "Open Meravox…" exists once the application has a window to open.
