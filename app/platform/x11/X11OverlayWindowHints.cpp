@@ -48,11 +48,10 @@ std::vector<xcb_atom_t> X11OverlayWindowHints::atomList(xcb_window_t window, xcb
     return {values, values + xcb_get_property_value_length(answer.get()) / 4};
 }
 
-void X11OverlayWindowHints::setAtomList(
-    xcb_window_t window, xcb_atom_t property, const std::vector<xcb_atom_t>& atoms)
+void X11OverlayWindowHints::setAtomList(xcb_window_t window, xcb_atom_t property, const std::vector<xcb_atom_t>& atoms)
 {
-    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_ATOM, 32,
-        uint32_t(atoms.size()), atoms.data());
+    xcb_change_property(
+        m_connection, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()), atoms.data());
 }
 
 void X11OverlayWindowHints::prepareForMap(QWindow& window)
@@ -70,8 +69,8 @@ void X11OverlayWindowHints::prepareForMap(QWindow& window)
     setAtomList(id, netWmState, states);
 
     const uint32_t allDesktops = 0xFFFFFFFF;
-    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, m_atoms.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL,
-        32, 1, &allDesktops);
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, id, m_atoms.atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32,
+        1, &allDesktops);
 
     // Without WM_TAKE_FOCUS, and with Qt's "no input" hint, the window manager never gives the
     // window the focus.
@@ -90,8 +89,8 @@ bool X11OverlayWindowHints::canShapeInput() const
 
 bool X11OverlayWindowHints::compositing(QWindow& window)
 {
-    const auto geometry
-        = xcbReply(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, xcb_drawable_t(window.winId())), nullptr));
+    const auto geometry = xcbReply(
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, xcb_drawable_t(window.winId())), nullptr));
     if (!geometry)
         return false;
     int screen = 0;
@@ -100,8 +99,8 @@ bool X11OverlayWindowHints::compositing(QWindow& window)
             break;
     // A compositing manager owns _NET_WM_CM_Sn of its screen.
     const xcb_atom_t selection = m_atoms.atom("_NET_WM_CM_S" + QByteArray::number(screen));
-    const auto owner
-        = xcbReply(xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, selection), nullptr));
+    const auto owner = xcbReply(
+        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, selection), nullptr));
     return owner && owner->owner != XCB_NONE;
 }
 
