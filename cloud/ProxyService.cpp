@@ -10,6 +10,7 @@
 #include "audio/AudioChunkPlanner.h"
 #include "audio/OpusEncoder.h"
 #include "audio/WavEncoder.h"
+#include "log/Log.h"
 #include "store/SharedStore.h"
 
 #include <QCoroFuture>
@@ -23,7 +24,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <span>
@@ -43,17 +43,14 @@ std::atomic_bool refused {false};
 using ChunkRange = AudioChunkPlanner::ChunkRange;
 using ChunkResult = Result<QString, CloudError>;
 
-// Request diagnostics go to standard output. The server's error text is shown as sent, minus any
-// control characters that could rewrite the terminal.
-void diagnostic(const QString& line)
+// A request's diagnostic line for the journal. The server's error text is shown as sent, minus any
+// control characters that could forge further lines or rewrite a terminal.
+void diagnostic(QString line)
 {
-    QByteArray out = line.toUtf8();
-    for (char& c : out)
-        if ((unsigned char)c < 0x20 || c == 0x7f)
-            c = ' ';
-    out += '\n';
-    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-    std::fflush(stdout);
+    for (QChar& c : line)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u' ';
+    qCInfo(lcMeravox).noquote() << line;
 }
 
 struct ChunkSettings {
@@ -202,9 +199,9 @@ ProxyError classifyError(int status, const QByteArray& body)
     const std::optional<ErrorBody> decoded = decodeErrorBody(body);
     const QString errorText = decoded && decoded->error ? decoded->error->toLower() : QString();
     if (decoded && !errorText.isEmpty())
-        diagnostic(QStringLiteral("mvx: transcribe %1 %2").arg(status).arg(errorText));
+        diagnostic(QStringLiteral("transcribe %1 %2").arg(status).arg(errorText));
     else
-        diagnostic(QStringLiteral("mvx: transcribe %1 with unparsable body").arg(status));
+        diagnostic(QStringLiteral("transcribe %1 with unparsable body").arg(status));
 
     const std::optional<QString> reason = decoded ? decoded->reason : std::nullopt;
     if (reason == QStringLiteral("capacity"))
@@ -231,7 +228,7 @@ ProxyError classifyLimit(const QByteArray& body)
         quota->apply();
         return ProxyError::limitReached(quota->limitSeconds, quota->remainingSeconds);
     }
-    diagnostic(QStringLiteral("mvx: transcribe 429 without a quota body — treated as transient"));
+    diagnostic(QStringLiteral("transcribe 429 without a quota body — treated as transient"));
     return ProxyError::capacity();
 }
 
