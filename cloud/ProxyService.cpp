@@ -10,6 +10,7 @@
 #include "audio/AudioChunkPlanner.h"
 #include "audio/OpusEncoder.h"
 #include "audio/WavEncoder.h"
+#include "core/JsonValues.h"
 #include "log/Log.h"
 #include "store/SharedStore.h"
 
@@ -157,18 +158,6 @@ std::optional<QJsonObject> jsonObject(const QByteArray& body)
     return doc.object();
 }
 
-// An optional string key: absent or null is nothing; another type fails the record.
-bool optionalString(const QJsonObject& o, const char* key, std::optional<QString>& out)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull())
-        return true;
-    if (!v.isString())
-        return false;
-    out = v.toString();
-    return true;
-}
-
 struct ErrorBody {
     std::optional<QString> error;
     std::optional<QString> reason;
@@ -180,7 +169,8 @@ std::optional<ErrorBody> decodeErrorBody(const QByteArray& body)
     if (!o)
         return std::nullopt;
     ErrorBody b;
-    if (!optionalString(*o, "error", b.error) || !optionalString(*o, "reason", b.reason))
+    if (!JsonValues::optionalString(*o, QLatin1StringView("error"), b.error)
+        || !JsonValues::optionalString(*o, QLatin1StringView("reason"), b.reason))
         return std::nullopt;
     return b;
 }
@@ -189,7 +179,7 @@ std::optional<QString> replyReason(const QByteArray& body)
 {
     const auto o = jsonObject(body);
     std::optional<QString> reason;
-    if (!o || !optionalString(*o, "reason", reason))
+    if (!o || !JsonValues::optionalString(*o, QLatin1StringView("reason"), reason))
         return std::nullopt;
     return reason;
 }
