@@ -8,6 +8,7 @@
 #include "RetryPolicy.h"
 
 #include "audio/AudioChunkPlanner.h"
+#include "audio/CaptureRate.h"
 #include "audio/OpusEncoder.h"
 #include "audio/WavEncoder.h"
 #include "core/JsonValues.h"
@@ -35,7 +36,7 @@ namespace ProxyService {
 
 namespace {
 
-constexpr double sampleRate = 16000.0;
+constexpr double sampleRate = captureSampleRate;
 constexpr qsizetype maxPhrases = 500;
 constexpr char platform[] = "linux";
 
