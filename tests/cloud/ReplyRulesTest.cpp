@@ -1,4 +1,5 @@
 #include "CloudTestFixture.h"
+#include "LogCapture.h"
 #include "RunTask.h"
 
 #include <QElapsedTimer>
@@ -21,9 +22,12 @@ struct Outcome {
 
 Outcome transcribeCapturingOutput(std::vector<float> samples)
 {
-    testing::internal::CaptureStdout();
+    const LogCapture log(QStringLiteral("Meravox: transcribe "));
     auto result = runTask(ProxyService::transcribe(std::move(samples)));
-    return {std::move(result), testing::internal::GetCapturedStdout()};
+    std::string out;
+    for (const QString& line : log.lines())
+        out += line.toStdString() + '\n';
+    return {std::move(result), out};
 }
 
 QJsonObject object(std::initializer_list<QPair<QString, QJsonValue>> pairs)
@@ -53,7 +57,7 @@ TEST_F(CloudReplyRules, FailureRepliesBecomeTheUsersErrorWithTheirDiagnosticLine
     const char* server = "Something went wrong on our end. Please try again shortly.";
     const Case cases[] = {
         {"429 capacity", Reply::json(429, object({{"reason", "capacity"}})), ProxyError::Kind::capacity, capacity,
-            "mvx: transcribe 429 with unparsable body\n", 1},
+            "Meravox: transcribe 429 with unparsable body\n", 1},
         {"429 quota, none left",
             Reply::json(429, object({{"tier", "free"}, {"limit_seconds", 600}, {"remaining_seconds", 0}})),
             ProxyError::Kind::limitReached, "Daily free limit of 10 minutes reached. Try again tomorrow.", nullptr, 1},
@@ -61,28 +65,28 @@ TEST_F(CloudReplyRules, FailureRepliesBecomeTheUsersErrorWithTheirDiagnosticLine
             ProxyError::Kind::limitReached,
             "Daily free limit of 2 minutes reached for this clip. 30 seconds remain today.", nullptr, 1},
         {"429 empty", Reply::raw(429, ""), ProxyError::Kind::capacity, capacity,
-            "mvx: transcribe 429 without a quota body — treated as transient\n", 1},
+            "Meravox: transcribe 429 without a quota body — treated as transient\n", 1},
         {"429 quota without limit", Reply::json(429, object({{"tier", "free"}})), ProxyError::Kind::capacity, capacity,
-            "mvx: transcribe 429 without a quota body — treated as transient\n", 1},
+            "Meravox: transcribe 429 without a quota body — treated as transient\n", 1},
         {"413 mixed case", Reply::json(413, object({{"error", "Payload Too LARGE"}})), ProxyError::Kind::rejected,
-            tooLong, "mvx: transcribe 413 payload too large\n", 1},
+            tooLong, "Meravox: transcribe 413 payload too large\n", 1},
         {"400 too long", Reply::json(400, object({{"error", "AUDIO TOO LONG"}})), ProxyError::Kind::rejected, tooLong,
-            "mvx: transcribe 400 audio too long\n", 1},
+            "Meravox: transcribe 400 audio too long\n", 1},
         {"400 too_large reason", Reply::json(400, object({{"reason", "too_large"}})), ProxyError::Kind::rejected,
-            tooLong, "mvx: transcribe 400 with unparsable body\n", 1},
+            tooLong, "Meravox: transcribe 400 with unparsable body\n", 1},
         {"400 too short", Reply::json(400, object({{"error", "Too short"}})), ProxyError::Kind::rejected,
             "That recording was too short. Hold the button and speak for at least a second.",
-            "mvx: transcribe 400 too short\n", 1},
+            "Meravox: transcribe 400 too short\n", 1},
         {"400 missing audio", Reply::json(400, object({{"error", "Missing audio"}})), ProxyError::Kind::rejected,
-            "No audio was captured. Please try again.", "mvx: transcribe 400 missing audio\n", 1},
+            "No audio was captured. Please try again.", "Meravox: transcribe 400 missing audio\n", 1},
         {"422 other", Reply::json(422, object({{"error", "nope"}})), ProxyError::Kind::rejected,
-            "That recording couldn't be transcribed. Please try again.", "mvx: transcribe 422 nope\n", 1},
+            "That recording couldn't be transcribed. Please try again.", "Meravox: transcribe 422 nope\n", 1},
         {"503 capacity reason", Reply::json(503, object({{"error", "busy"}, {"reason", "capacity"}})),
-            ProxyError::Kind::capacity, capacity, "mvx: transcribe 503 busy\n", 1},
+            ProxyError::Kind::capacity, capacity, "Meravox: transcribe 503 busy\n", 1},
         {"500 not JSON", Reply::raw(500, "<html>oops</html>"), ProxyError::Kind::server, server,
-            "mvx: transcribe 500 with unparsable body\nmvx: transcribe 500 with unparsable body\n", 2},
+            "Meravox: transcribe 500 with unparsable body\nMeravox: transcribe 500 with unparsable body\n", 2},
         {"502 error text", Reply::json(502, object({{"error", "Upstream\nfailed"}})), ProxyError::Kind::server, server,
-            "mvx: transcribe 502 upstream failed\nmvx: transcribe 502 upstream failed\n", 2},
+            "Meravox: transcribe 502 upstream failed\nMeravox: transcribe 502 upstream failed\n", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,6 +25,9 @@ public:
     // Opens the menu under the button without waiting for it.
     void showMenu();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 signals:
     void openMeravoxRequested();
 

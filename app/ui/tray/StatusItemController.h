@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <functional>
 #include <memory>
 
 class AppState;
@@ -41,19 +40,21 @@ public:
     bool fileJobActive() const { return m_fileJobActive; }
     void setFileJobActive(bool active);
 
-    // Outward callbacks, set by the owner.
-    std::function<void(const QList<QUrl>&)> onFilesDropped;
-    std::function<void(const QStringList&)> onPromiseFailed;
-    std::function<void()> onPopoverClosed;
-    // "Open audio file…" of the icon's menu; the item is disabled while unset.
-    std::function<void()> onOpenAudioFile;
-
     QSystemTrayIcon& statusItem() const { return *m_statusItem; }
     StatusPopover& popover() const { return *m_popover; }
     QMenu& menu() const { return *m_menu; }
     // The symbol the icon shows now.
     QString iconSymbol() const { return m_iconSymbol; }
     void refreshIcon();
+
+signals:
+    // Audio files dropped on the popover (links that arrived included).
+    void filesDropped(const QList<QUrl>& urls);
+    // Names of promised files that never arrived.
+    void promiseFailed(const QStringList& names);
+    void popoverClosed();
+    // "Open audio file…" of the icon's menu; the item is disabled while nothing listens.
+    void openAudioFileRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

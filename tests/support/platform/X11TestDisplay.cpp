@@ -181,6 +181,9 @@ bool start()
         return false;
     }
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // The test display is an X11 session, whatever session the tests were started from.
+    setenv("XDG_SESSION_TYPE", "x11", 1);
+    unsetenv("WAYLAND_DISPLAY");
     state().running = true;
     return true;
 }

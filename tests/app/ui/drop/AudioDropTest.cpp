@@ -74,12 +74,14 @@ struct Surface {
         AudioDropHandler& handler = view->drop();
         handler.name = QStringLiteral("popover");
         handler.canAccept = [this] { return accepting; };
-        handler.onTargeted = [this](bool on) { targeted.append(on); };
-        handler.onDragEntered = [this] { ++entered; };
-        handler.onDragEnded = [this] { ++ended; };
-        handler.onDropAccepted = [this] { ++dropsAccepted; };
-        handler.onFiles = [this](const QList<QUrl>& urls) { files.append(urls); };
-        handler.onPromiseFailed = [this](const QStringList& names) { failed.append(names); };
+        QObject::connect(&handler, &AudioDropHandler::targeted, [this](bool on) { targeted.append(on); });
+        QObject::connect(&handler, &AudioDropHandler::entered, [this] { ++entered; });
+        QObject::connect(&handler, &AudioDropHandler::ended, [this] { ++ended; });
+        QObject::connect(&handler, &AudioDropHandler::dropAccepted, [this] { ++dropsAccepted; });
+        QObject::connect(
+            &handler, &AudioDropHandler::filesDropped, [this](const QList<QUrl>& urls) { files.append(urls); });
+        QObject::connect(
+            &handler, &AudioDropHandler::promiseFailed, [this](const QStringList& names) { failed.append(names); });
     }
 
     std::unique_ptr<AudioDropHostingView> view;

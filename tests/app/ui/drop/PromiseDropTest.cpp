@@ -1,6 +1,7 @@
 // Links dropped from other applications: fetched over real HTTP into a fresh temporary folder,
 // within the time limit, with the failures reported by name.
 #include "ui/drop/AudioDropHandler.h"
+#include "ui/drop/LinkDownloader.h"
 #include "ui/drop/PromiseBatch.h"
 
 #include "FileServer.h"
@@ -53,8 +54,10 @@ protected:
     {
         ASSERT_TRUE(server.start());
         handler.name = QStringLiteral("popover");
-        handler.onFiles = [this](const QList<QUrl>& urls) { files.append(urls); };
-        handler.onPromiseFailed = [this](const QStringList& names) { failed.append(names); };
+        QObject::connect(
+            &handler, &AudioDropHandler::filesDropped, [this](const QList<QUrl>& urls) { files.append(urls); });
+        QObject::connect(
+            &handler, &AudioDropHandler::promiseFailed, [this](const QStringList& names) { failed.append(names); });
     }
 
     bool dropLinks(const QList<QUrl>& urls)
@@ -163,7 +166,7 @@ TEST_F(PromiseDrop, LinksArriveInAFreshFolderUnderSafeNames)
 
 TEST_F(PromiseDrop, FailedAndUnwantedDownloadsLeaveNothingBehind)
 {
-    handler.largestDownloadBytes = 1000;
+    handler.downloader().largestFileBytes = 1000;
     server.serve(QStringLiteral("/paper.pdf"), {200, "%PDF-1.4", "application/pdf", {}, {}});
     server.serve(QStringLiteral("/big.wav"), {200, QByteArray(5000, 'x'), "audio/wav", {}, {}});
 
@@ -183,7 +186,7 @@ TEST_F(PromiseDrop, FailedAndUnwantedDownloadsLeaveNothingBehind)
 
 TEST_F(PromiseDrop, TheTimeLimitHandsOnWhatArrived)
 {
-    handler.promiseTimeLimit = 1500ms;
+    handler.downloader().timeLimit = 1500ms;
     server.serve(QStringLiteral("/quick.wav"), {200, "RIFF-quick", "audio/wav", {}, {}});
     server.serve(QStringLiteral("/late.wav"), {200, "RIFF-late", "audio/wav", {}, 20s});
 
@@ -209,4 +212,32 @@ TEST_F(PromiseDrop, TheTimeLimitHandsOnWhatArrived)
     QTest::qWait(300);
     EXPECT_EQ(files.size(), 1);
     EXPECT_EQ(failed.size(), 1);
+}
+
+TEST(LinkDownloaderDiscard, RemovesDownloadsButNeverTheUsersFiles)
+{
+    TemporaryFolder temporary;
+    const QString temp = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    const QString download = temp + QStringLiteral("/mvx-drop-test");
+    const QString user = TestHome::path() + QStringLiteral("/Music");
+    // Looks like a download folder, but is not in the temporary folder.
+    const QString lookalike = user + QStringLiteral("/mvx-drop-mine");
+    for (const QString& folder : {download, user, lookalike})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    const QStringList files {download + QStringLiteral("/notes.txt"), user + QStringLiteral("/notes.txt"),
+        lookalike + QStringLiteral("/notes.txt")};
+    for (const QString& path : files) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    QList<QUrl> urls;
+    for (const QString& path : files)
+        urls.append(QUrl::fromLocalFile(path));
+
+    LinkDownloader::discard(urls);
+    EXPECT_FALSE(QFile::exists(files[0]));
+    EXPECT_FALSE(QFileInfo::exists(download)) << "an emptied download folder goes too";
+    EXPECT_TRUE(QFile::exists(files[1]));
+    EXPECT_TRUE(QFile::exists(files[2]));
 }

@@ -173,7 +173,10 @@ TEST(PillButton, OnlyTheCircleTakesClicks)
 
 class PillController : public testing::Test {
 protected:
-    void SetUp() override { controller = std::make_unique<DictationHUDController>(*session.state); }
+    void SetUp() override
+    {
+        controller = std::make_unique<DictationHUDController>(*session.state, *session.platform->overlayWindowHints);
+    }
 
     void set(Status status)
     {
@@ -225,6 +228,32 @@ TEST_F(PillController, StaysThroughADictationThenHidesAfterIdle)
     EXPECT_GE(sinceIdle.elapsed(), 1050);
     EXPECT_EQ(controller->panel()->windowOpacity(), 0.0);
     EXPECT_FALSE(controller->pendingHideDelay());
+}
+
+TEST_F(PillController, HintedBeforeEveryMapAndShapedToTheCapsule)
+{
+    FakeOverlayWindowHints& hints = *session.fakes.overlayWindowHints;
+    set(Status::recording());
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(hints.preparedMaps, 1);
+    ASSERT_FALSE(hints.shapes.empty());
+    const QRegion capsule = hints.shapes.back().input;
+    // Only the capsule takes the pointer: its middle does, the shadow margin's corner does not.
+    EXPECT_TRUE(capsule.contains(controller->panel()->pillRect().center() * controller->panel()->devicePixelRatioF()));
+    EXPECT_FALSE(capsule.contains(QPoint(2, 2)));
+    EXPECT_FALSE(hints.shapes.back().bounding) << "a compositor draws the shadow margin";
+    EXPECT_FALSE(controller->panel()->cutToCapsule());
+
+    // Without a compositor the next map also cuts the drawn window to the capsule.
+    hints.composited = false;
+    set(Status::idle());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown(); }, 5000));
+    set(Status::recording());
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(hints.preparedMaps, 2);
+    EXPECT_EQ(hints.preparedWhileMapped, 0);
+    EXPECT_EQ(hints.shapes.back().bounding, std::optional(hints.shapes.back().input));
+    EXPECT_TRUE(controller->panel()->cutToCapsule());
 }
 
 TEST_F(PillController, RecordingSoonAfterIdleCancelsTheHide)

@@ -3,6 +3,7 @@
 #include "ExternalTool.h"
 #include "PillFixture.h"
 #include "platform/X11TestDisplay.h"
+#include "platform/x11/X11OverlayWindowHints.h"
 #include "ui/pill/DictationHUDController.h"
 #include "ui/pill/DictationHUDView.h"
 #include "ui/pill/HUDButton.h"
@@ -167,7 +168,9 @@ protected:
             15000));
         ASSERT_TRUE(QTest::qWaitForWindowActive(target.get()));
         session = std::make_unique<PillSession>();
-        controller = std::make_unique<DictationHUDController>(*session->state);
+        windowHints = X11OverlayWindowHints::create();
+        ASSERT_TRUE(windowHints);
+        controller = std::make_unique<DictationHUDController>(*session->state, *windowHints);
     }
 
     void TearDown() override
@@ -195,6 +198,7 @@ protected:
     XClient x;
     std::unique_ptr<ClickTarget> target;
     std::unique_ptr<PillSession> session;
+    std::unique_ptr<X11OverlayWindowHints> windowHints;
     std::unique_ptr<DictationHUDController> controller;
 };
 

@@ -212,7 +212,7 @@ TEST(StatusItem, MenuOffersThePopoverMenuItems)
             QStringLiteral("Quit Meravox")}));
 
     int chosen = 0;
-    controller.onOpenAudioFile = [&] { ++chosen; };
+    QObject::connect(&controller, &StatusItemController::openAudioFileRequested, [&] { ++chosen; });
     menu.actions().first()->trigger();
     EXPECT_EQ(chosen, 1);
     EXPECT_EQ(menu.actions().last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));

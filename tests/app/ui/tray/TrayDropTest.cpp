@@ -179,7 +179,7 @@ TEST_F(TrayDrop, FetchedFilesRefusedByABusySessionAreRemoved)
 
     // The user's own files are never removed, refused or not.
     session.state->start(true);
-    session.controller->onFilesDropped({QUrl::fromLocalFile(own)});
+    emit session.controller->filesDropped({QUrl::fromLocalFile(own)});
     EXPECT_EQ(session.fake.beep->count, 2);
     EXPECT_TRUE(QFile::exists(own));
     session.state->discard();
