@@ -42,6 +42,12 @@ inline constexpr char axPromptShown[] = "mvx_axPromptShown"; // in the local sto
 inline constexpr char shortcut[] = "mvx_shortcut";
 inline constexpr char backendURL[] = "mvx_backendURL";
 inline constexpr char backendAnonKey[] = "mvx_backendAnonKey";
+inline constexpr char updateFeedURL[] = "mvx_updateFeedURL";
+inline constexpr char updatePublicKey[] = "mvx_updatePublicKey";
+inline constexpr char autoUpdateCheck[] = "mvx_autoUpdateCheck";
+inline constexpr char lastUpdateCheckAt[] = "mvx_lastUpdateCheckAt"; // in the local store
+inline constexpr char lastUpdateFailureAt[] = "mvx_lastUpdateFailureAt"; // in the local store
+inline constexpr char updateAnnouncedVersion[] = "mvx_updateAnnouncedVersion"; // in the local store
 
 // Companion keyboard.
 inline constexpr char keyboardLang[] = "mvx_keyboardLang";

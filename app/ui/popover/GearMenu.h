@@ -23,6 +23,10 @@ public:
     // Opens the menu under the button without waiting for it.
     void showMenu();
 
+signals:
+    // "Check for updates…" was chosen; whoever owns the update service answers.
+    void checkForUpdatesRequested();
+
 private:
     void retranslate();
     // "Open Meravox…" exists once the application has a window to open.
