@@ -115,8 +115,9 @@ TEST_F(UpdateCheckTest, IgnoresAFeedItCannotTrust)
         ASSERT_FALSE(result.ok()) << c.name;
         EXPECT_EQ(result.error().kind, c.kind) << c.name;
         EXPECT_FALSE(result.error().description().isEmpty());
-        if (c.kind == UpdateError::Kind::badSignature || c.kind == UpdateError::Kind::unsigned_)
+        if (c.kind == UpdateError::Kind::badSignature || c.kind == UpdateError::Kind::unsigned_) {
             EXPECT_EQ(log.lines().filter(QStringLiteral("ignored")).size(), 1) << c.name;
+        }
     }
     server.setFeedStatus(404);
     EXPECT_EQ(check("1.0.0").error().status, 404);

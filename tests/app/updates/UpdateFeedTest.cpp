@@ -11,7 +11,7 @@ AppVersion v(const char* text)
 
 TEST(UpdateFeed, ReadsReleasesAndIgnoresWhatItDoesNotKnow)
 {
-    const QByteArray json = R"({"schema": 2, "releases": [
+    const QByteArray json = R"json({"schema": 2, "releases": [
         {"version": "1.2.0", "date": "2027-01-05", "notes": {"en": "Faster", "am": "ፈጣን", "fr": "Plus vite"},
          "page": "https://example.org/1.2.0", "downloads": {"deb": "https://example.org/m_1.2.0_amd64.deb",
          "rpm": "ftp://example.org/x.rpm"}, "critical": true},
@@ -20,19 +20,19 @@ TEST(UpdateFeed, ReadsReleasesAndIgnoresWhatItDoesNotKnow)
         {"version": "1.4.0", "page": "http://example.org/plain-http"},
         {"version": "1.1.0", "page": "https://example.org/1.1.0"}
     ]
-})";
+})json";
     const auto releases = UpdateFeed::parse(json);
-ASSERT_TRUE(releases.ok());
-ASSERT_EQ(releases->size(), 2);
-const UpdateRelease& r = releases->first();
-EXPECT_EQ(r.version.toString(), QStringLiteral("1.2.0"));
-EXPECT_EQ(r.date, QDate(2027, 1, 5));
-EXPECT_EQ(r.notesEnglish, QStringLiteral("Faster"));
-EXPECT_EQ(r.notesAmharic, QStringLiteral("ፈጣን"));
-EXPECT_EQ(r.page, QUrl(QStringLiteral("https://example.org/1.2.0")));
-// Only links the program would open.
-EXPECT_EQ(r.downloads.keys(), QStringList {QStringLiteral("deb")});
-EXPECT_EQ(releases->at(1).version.toString(), QStringLiteral("1.1.0"));
+    ASSERT_TRUE(releases.ok());
+    ASSERT_EQ(releases->size(), 2);
+    const UpdateRelease& r = releases->first();
+    EXPECT_EQ(r.version.toString(), QStringLiteral("1.2.0"));
+    EXPECT_EQ(r.date, QDate(2027, 1, 5));
+    EXPECT_EQ(r.notesEnglish, QStringLiteral("Faster"));
+    EXPECT_EQ(r.notesAmharic, QStringLiteral("ፈጣን"));
+    EXPECT_EQ(r.page, QUrl(QStringLiteral("https://example.org/1.2.0")));
+    // Only links the program would open.
+    EXPECT_EQ(r.downloads.keys(), QStringList {QStringLiteral("deb")});
+    EXPECT_EQ(releases->at(1).version.toString(), QStringLiteral("1.1.0"));
 }
 
 TEST(UpdateFeed, RefusesWhatIsNotAFeed)

@@ -1,5 +1,6 @@
 // The desktop notification goes to a stand-in notification server on a private session bus, which
 // checks the call's D-Bus signature as the real servers do, and answers with the "Download" action.
+#include "store/InterfaceLanguage.h"
 #include "updates/UpdateNotification.h"
 
 #include <QDBusConnection>
@@ -42,6 +43,7 @@ public slots:
 
 TEST(UpdateNotification, ShowsOnTheSessionBusAndItsDownloadOpensThePage)
 {
+    InterfaceLanguage::instance().setLanguage(QStringLiteral("en"));
     QProcess daemon;
     daemon.start(QStringLiteral("dbus-daemon"),
         {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});

@@ -1,6 +1,7 @@
 #include "updates/UpdateService.h"
 #include "FeedServer.h"
 #include "RunTask.h"
+#include "store/InterfaceLanguage.h"
 #include "store/SharedStore.h"
 
 #include <QSignalSpy>
@@ -24,7 +25,11 @@ protected:
     bool dictating = false;
     QList<Notification> told;
 
-    void SetUp() override { server.publish(FeedServer::feed({{QStringLiteral("1.0.0")}, {QStringLiteral("2.0.0")}})); }
+    void SetUp() override
+    {
+        InterfaceLanguage::instance().setLanguage(QStringLiteral("en"));
+        server.publish(FeedServer::feed({{QStringLiteral("1.0.0")}, {QStringLiteral("2.0.0")}}));
+    }
 
     UpdateService::Options options(const char* current = "1.5.0")
     {
@@ -147,6 +152,17 @@ TEST_F(UpdateServiceTest, UserChecksAlwaysAnswer)
         EXPECT_EQ(bool(service.announcedRelease()), c.title.contains(QStringLiteral("available")));
     }
     EXPECT_EQ(told[0].body, QStringLiteral("The update server answered with an error (HTTP 500)."));
+
+    // In Amharic: the notification's texts and the release notes follow the interface language.
+    InterfaceLanguage::instance().setLanguage(QStringLiteral("am"));
+    told.clear();
+    server.setFeedStatus(0);
+    UpdateService amharic(options());
+    runTask(amharic.checkForUpdates());
+    InterfaceLanguage::instance().setLanguage(QStringLiteral("en"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].title, QStringLiteral("Meravox 2.0.0 ወጥቷል"));
+    EXPECT_EQ(told[0].body, QStringLiteral("የ2.0.0 ማስታወሻ"));
 }
 
 TEST_F(UpdateServiceTest, OneCheckAtATimeAndNoneWithoutAFeed)
@@ -156,7 +172,9 @@ TEST_F(UpdateServiceTest, OneCheckAtATimeAndNoneWithoutAFeed)
     auto first = service.checkForUpdates();
     EXPECT_TRUE(service.isChecking());
     EXPECT_FALSE(service.canCheckNow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.feedRequests() == 1; }, 10000));
     runTask(service.checkForUpdates()); // refused at once: one is running
+    QTest::qWait(100);
     EXPECT_EQ(server.feedRequests(), 1);
     server.setHang(false);
     runTask(std::move(first));

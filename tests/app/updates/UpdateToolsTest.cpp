@@ -13,13 +13,13 @@
 
 namespace {
 
-struct Run {
+struct ToolRun {
     int status = -1;
     QString out;
     QString err;
 };
 
-Run run(const QString& program, const QStringList& args)
+ToolRun run(const QString& program, const QStringList& args)
 {
     QProcess process;
     process.start(TestHome::binaryPath(QStringLiteral("bin/") + program), args);
@@ -46,7 +46,7 @@ TEST(UpdateTools, FeedsignSignsWhatTheServiceAccepts)
     const QString dir = TestHome::path();
     const QString key = dir + QStringLiteral("/feed.key");
     const QString feedPath = dir + QStringLiteral("/feed.json");
-    const Run keygen = run(QStringLiteral("meravox-feedsign"), {QStringLiteral("keygen"), key});
+    const ToolRun keygen = run(QStringLiteral("meravox-feedsign"), {QStringLiteral("keygen"), key});
     ASSERT_EQ(keygen.status, 0) << qPrintable(keygen.err);
     const QByteArray publicKey = keygen.out.trimmed().toLatin1();
     EXPECT_EQ(int(QFile::permissions(key) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther)), 0);
@@ -98,7 +98,7 @@ TEST(UpdateTools, MvxtoolReportsInOneLine)
     const QString current = QStringLiteral(MERAVOX_VERSION);
 
     server.publish(FeedServer::feed({{QStringLiteral("999.0.0")}, {QStringLiteral("0.0.1")}}));
-    Run r = run(QStringLiteral("mvxtool"), {QStringLiteral("update-check"), QStringLiteral("--feed"), feed});
+    ToolRun r = run(QStringLiteral("mvxtool"), {QStringLiteral("update-check"), QStringLiteral("--feed"), feed});
     EXPECT_EQ(r.status, 0) << qPrintable(r.err);
     EXPECT_EQ(r.out, QStringLiteral("current=%1 latest=999.0.0 available=yes\n").arg(current));
 

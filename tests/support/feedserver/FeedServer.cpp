@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <chrono>
 #include <condition_variable>
 #include <httplib.h>
 #include <mutex>
@@ -63,6 +64,9 @@ FeedServer::FeedServer()
     if (d->port <= 0)
         qFatal("the feed server could not listen on loopback");
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    // A stop() before the loop runs would be lost and the join would wait for ever.
+    while (!d->server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FeedServer::~FeedServer()
