@@ -4,7 +4,7 @@ ASAN_DIR  ?= build-asan
 JOBS      ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test test-asan bench format format-check lint clean
+.PHONY: all deps configure build run test test-asan bench format format-check lint clean deb
 
 all: build
 
@@ -24,6 +24,10 @@ run: build
 	cmake --install $(BUILD_DIR) --component desktop --prefix $(HOME)/.local >/dev/null
 	-@update-desktop-database -q $(HOME)/.local/share/applications 2>/dev/null
 	$(BUILD_DIR)/bin/meravox
+
+# build/meravox_<version>_<arch>.deb
+deb: build
+	cmake --build $(BUILD_DIR) --target deb
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2

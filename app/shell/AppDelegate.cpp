@@ -7,11 +7,18 @@
 #include "log/Log.h"
 #include "platform/PlatformLoader.h"
 #include "platform/SingleInstance.h"
+#include "store/SharedStore.h"
 #include "ui/pill/DictationHUDController.h"
 #include "ui/popover/ChooseAudioFiles.h"
+#include "ui/popover/GearMenu.h"
 #include "ui/popover/MainPopoverView.h"
 #include "ui/tray/StatusItemController.h"
 #include "ui/tray/StatusItemWiring.h"
+#if MERAVOX_UPDATES_ENABLED
+#include "updates/UpdateService.h"
+#endif
+
+#include <QAction>
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -31,11 +38,54 @@ AppDelegate::AppDelegate(SingleInstance& instance, QObject* parent)
 
 AppDelegate::~AppDelegate() = default;
 
+void AppDelegate::createUpdateService()
+{
+#if MERAVOX_UPDATES_ENABLED
+    UpdateService::Options options;
+    options.isDictating = [state = m_appState.get()] {
+        return state->isRecording() || state->status().kind == AppState::AppStatus::Kind::transcribing;
+    };
+    auto updates = std::make_unique<UpdateService>(std::move(options));
+    const bool firstRun
+        = !SharedStore::store().boolValue(QString::fromLatin1(SharedStore::Key::onboardingComplete)).value_or(false);
+    updates->startUpdater(firstRun);
+    m_updates = std::move(updates);
+#endif
+}
+
+UpdateService* AppDelegate::updateService() const
+{
+#if MERAVOX_UPDATES_ENABLED
+    return static_cast<UpdateService*>(m_updates.get());
+#else
+    return nullptr;
+#endif
+}
+
+// Binds a "Check for updates…" item to the update service; without one (a distribution build)
+// the item is hidden, since the system's package manager brings updates.
+static void wireCheckForUpdates(UpdateService* updates, QAction* item, auto* menu)
+{
+#if MERAVOX_UPDATES_ENABLED
+    if (updates) {
+        item->setEnabled(updates->canCheckNow());
+        QObject::connect(updates, &UpdateService::canCheckNowChanged, item, &QAction::setEnabled);
+        QObject::connect(menu, &std::remove_pointer_t<decltype(menu)>::checkForUpdatesRequested, updates,
+            &UpdateService::requestCheck);
+        return;
+    }
+#endif
+    (void)updates;
+    (void)menu;
+    item->setVisible(false);
+}
+
 void AppDelegate::launchFinished(const InstanceRequest& request)
 {
     qCInfo(lcMeravox) << "started" << MERAVOX_VERSION << "platform" << m_platform->name;
     registerShortcut();
     m_dictationHUD = std::make_unique<DictationHUDController>(*m_appState, *m_platform->overlayWindowHints);
+    createUpdateService();
     createStatusItem();
     connect(&m_instance, &SingleInstance::requestReceived, this, &AppDelegate::handle);
     m_appState->reloadQuota();
@@ -62,11 +112,14 @@ void AppDelegate::createStatusItem()
     StatusItemWiring::connect(*m_statusItemController, *m_appState);
     QObject::connect(m_statusItemController.get(), &StatusItemController::openAudioFileRequested, m_appState.get(),
         [this] { chooseAudioFilesForMenuBar(*m_appState); });
+    wireCheckForUpdates(updateService(), m_statusItemController->checkForUpdatesAction(), m_statusItemController.get());
 }
 
 QWidget* AppDelegate::popoverContent()
 {
-    return new MainPopoverView(*m_appState);
+    auto* view = new MainPopoverView(*m_appState);
+    wireCheckForUpdates(updateService(), view->gearMenu()->checkForUpdatesAction(), view->gearMenu());
+    return view;
 }
 
 void AppDelegate::handle(const InstanceRequest& request)

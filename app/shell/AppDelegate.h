@@ -10,6 +10,7 @@ class AppState;
 class DictationHUDController;
 class SingleInstance;
 class StatusItemController;
+class UpdateService;
 class QWidget;
 struct Platform;
 
@@ -28,9 +29,12 @@ public:
     void handle(const InstanceRequest& request);
 
     AppState& appState() const { return *m_appState; }
+    // Null in builds without the update service.
+    UpdateService* updateService() const;
 
 private:
     void registerShortcut();
+    void createUpdateService();
     void createStatusItem();
     // The popover's content view.
     QWidget* popoverContent();
@@ -39,6 +43,8 @@ private:
     // Declared before the session, which uses it, so it is destroyed after it.
     std::unique_ptr<Platform> m_platform;
     std::unique_ptr<AppState> m_appState;
+    // An UpdateService, held as its base so builds without the service need not know the type.
+    std::unique_ptr<QObject> m_updates;
     // Declared after the session they follow, so they are destroyed first.
     std::unique_ptr<DictationHUDController> m_dictationHUD;
     std::unique_ptr<StatusItemController> m_statusItemController;

@@ -36,6 +36,17 @@ inline const SettingsKey<QString> backendURL {"mvx_backendURL", {}};
 inline const SettingsKey<QString> backendAnonKey {"mvx_backendAnonKey", {}};
 inline const SettingsKey<bool> axPromptShown {"mvx_axPromptShown", false, SettingsScope::local};
 
+// Updates. Empty feed URL or key: the build's defaults.
+inline const SettingsKey<QString> updateFeedURL {"mvx_updateFeedURL", {}};
+inline const SettingsKey<QString> updatePublicKey {"mvx_updatePublicKey", {}};
+inline const SettingsKey<bool> autoUpdateCheck {"mvx_autoUpdateCheck", true};
+inline const SettingsKey<std::optional<QDateTime>> lastUpdateCheckAt {
+    "mvx_lastUpdateCheckAt", std::nullopt, SettingsScope::local};
+inline const SettingsKey<std::optional<QDateTime>> lastUpdateFailureAt {
+    "mvx_lastUpdateFailureAt", std::nullopt, SettingsScope::local};
+inline const SettingsKey<OptionalString> updateAnnouncedVersion {
+    "mvx_updateAnnouncedVersion", std::nullopt, SettingsScope::local};
+
 // Quota snapshot.
 inline const SettingsKey<OptionalString> quotaTier {"mvx_quotaTier", std::nullopt};
 inline const SettingsKey<std::optional<qint64>> quotaLimitSeconds {"mvx_quotaLimitSeconds", std::nullopt};

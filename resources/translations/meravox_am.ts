@@ -534,4 +534,58 @@
         <translation>ውጣ</translation>
     </message>
 </context>
+<context>
+    <name>UpdateError</name>
+    <message>
+        <source>Updates are not set up in this build of Meravox.</source>
+        <translation>በዚህ የMeravox ግንባታ ውስጥ ዝማኔዎች አልተዘጋጁም።</translation>
+    </message>
+    <message>
+        <source>The key that checks updates is not valid.</source>
+        <translation>ዝማኔዎችን የሚያረጋግጠው ቁልፍ ትክክል አይደለም።</translation>
+    </message>
+    <message>
+        <source>The update server answered with an error (HTTP %1).</source>
+        <translation>የዝማኔ አገልጋዩ በስህተት መለሰ (HTTP %1)።</translation>
+    </message>
+    <message>
+        <source>The list of updates is not signed, so it was ignored.</source>
+        <translation>የዝማኔዎች ዝርዝር ስላልተፈረመ ችላ ተብሏል።</translation>
+    </message>
+    <message>
+        <source>The list of updates has a wrong signature, so it was ignored.</source>
+        <translation>የዝማኔዎች ዝርዝር የተሳሳተ ፊርማ ስላለው ችላ ተብሏል።</translation>
+    </message>
+    <message>
+        <source>The list of updates could not be read.</source>
+        <translation>የዝማኔዎች ዝርዝር ሊነበብ አልቻለም።</translation>
+    </message>
+</context>
+<context>
+    <name>UpdateService</name>
+    <message>
+        <source>Could not check for updates</source>
+        <translation>ዝማኔዎችን መፈተሽ አልተቻለም</translation>
+    </message>
+    <message>
+        <source>Meravox is up to date</source>
+        <translation>Meravox የቅርብ ጊዜው ስሪት ነው</translation>
+    </message>
+    <message>
+        <source>You have version %1, the newest.</source>
+        <translation>ያለዎት ስሪት %1 ነው፤ ከሁሉም አዲሱ ይህ ነው።</translation>
+    </message>
+    <message>
+        <source>Meravox %1 is available</source>
+        <translation>Meravox %1 ወጥቷል</translation>
+    </message>
+    <message>
+        <source>A new version of Meravox is out. Choose Download to open its page.</source>
+        <translation>አዲስ የMeravox ስሪት ወጥቷል። ገጹን ለመክፈት «አውርድ»ን ይምረጡ።</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>አውርድ</translation>
+    </message>
+</context>
 </TS>

@@ -16,9 +16,7 @@ GearMenu::GearMenu(AppState& appState, QWidget* parent)
 {
     m_openMeravox = m_menu->addAction(QString());
     m_openAudioFile = m_menu->addAction(QString());
-    // No update service exists yet, so nothing could answer a check.
     m_checkForUpdates = m_menu->addAction(QString());
-    m_checkForUpdates->setEnabled(false);
     m_menu->addSeparator();
     m_quit = m_menu->addAction(QString());
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -26,6 +24,7 @@ GearMenu::GearMenu(AppState& appState, QWidget* parent)
 
     connect(m_openMeravox, &QAction::triggered, this, &GearMenu::openMeravoxRequested);
     connect(m_openAudioFile, &QAction::triggered, this, [this] { chooseAudioFilesForMenuBar(m_appState); });
+    connect(m_checkForUpdates, &QAction::triggered, this, &GearMenu::checkForUpdatesRequested);
     connect(m_quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     connect(this, &QAbstractButton::clicked, this, &GearMenu::showMenu);
     retranslate();

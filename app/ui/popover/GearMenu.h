@@ -30,6 +30,8 @@ protected:
 
 signals:
     void openMeravoxRequested();
+    // "Check for updates…" was chosen; whoever owns the update service answers.
+    void checkForUpdatesRequested();
 
 private:
     void retranslate();

@@ -78,9 +78,7 @@ void StatusItemController::wireDrops()
 void StatusItemController::buildMenu()
 {
     m_openAudioFile = m_menu->addAction(QString(), this, &StatusItemController::openAudioFileRequested);
-    // Enabled once the update service exists.
-    m_checkForUpdates = m_menu->addAction(QString());
-    m_checkForUpdates->setEnabled(false);
+    m_checkForUpdates = m_menu->addAction(QString(), this, &StatusItemController::checkForUpdatesRequested);
     m_menu->addSeparator();
     m_quit = m_menu->addAction(QString(), qApp, &QCoreApplication::quit);
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

@@ -43,6 +43,7 @@ public:
     QSystemTrayIcon& statusItem() const { return *m_statusItem; }
     StatusPopover& popover() const { return *m_popover; }
     QMenu& menu() const { return *m_menu; }
+    QAction* checkForUpdatesAction() const { return m_checkForUpdates; }
     // The symbol the icon shows now.
     QString iconSymbol() const { return m_iconSymbol; }
     void refreshIcon();
@@ -55,6 +56,8 @@ signals:
     void popoverClosed();
     // "Open audio file…" of the icon's menu; the item is disabled while nothing listens.
     void openAudioFileRequested();
+    // "Check for updates…" of the icon's menu was chosen.
+    void checkForUpdatesRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

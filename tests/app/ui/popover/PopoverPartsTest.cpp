@@ -258,7 +258,11 @@ TEST_F(PopoverTest, GearMenuOffersItsItems)
     EXPECT_EQ(texts,
         (QStringList {QStringLiteral("Open Meravox…"), QStringLiteral("Open audio file…"),
             QStringLiteral("Check for updates…"), QStringLiteral("-"), QStringLiteral("Quit Meravox")}));
-    EXPECT_FALSE(gear.checkForUpdatesAction()->isEnabled());
+    ASSERT_TRUE(gear.checkForUpdatesAction()->isEnabled());
+    int updateChecks = 0;
+    QObject::connect(&gear, &GearMenu::checkForUpdatesRequested, [&] { ++updateChecks; });
+    gear.checkForUpdatesAction()->trigger();
+    EXPECT_EQ(updateChecks, 1);
     EXPECT_EQ(gear.quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     // No window to open yet.

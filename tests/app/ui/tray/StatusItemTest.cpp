@@ -215,6 +215,11 @@ TEST(StatusItem, MenuOffersThePopoverMenuItems)
     QObject::connect(&controller, &StatusItemController::openAudioFileRequested, [&] { ++chosen; });
     menu.actions().first()->trigger();
     EXPECT_EQ(chosen, 1);
+    int updateChecks = 0;
+    QObject::connect(&controller, &StatusItemController::checkForUpdatesRequested, [&] { ++updateChecks; });
+    ASSERT_TRUE(controller.checkForUpdatesAction()->isEnabled());
+    controller.checkForUpdatesAction()->trigger();
+    EXPECT_EQ(updateChecks, 1);
     EXPECT_EQ(menu.actions().last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     InterfaceLanguage::instance().setLanguage(QStringLiteral("am"));
