@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <malloc.h>
 
 namespace {
 
@@ -92,9 +93,20 @@ const QString& text()
     return benchText().text;
 }
 
+// Heap bytes in use, in MB (glibc); resident-set figures are blurred by freed pages kept.
+double heapInUseMB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0); // small blocks and mapped ones
+}
+
 void BM_Load(benchmark::State& state)
 {
     const QString dir = AmharicSpellChecker::resourceDirectory();
+    // What one loaded checker keeps resident, measured before anything else is loaded.
+    const double before = heapInUseMB();
+    const auto kept = AmharicSpellChecker::load(dir);
+    state.counters["heapMB"] = heapInUseMB() - before;
     for (auto _ : state)
         benchmark::DoNotOptimize(AmharicSpellChecker::load(dir));
 }
@@ -117,8 +129,9 @@ BENCHMARK(BM_Check1000Words)->Unit(benchmark::kMillisecond);
 void BM_SuggestUnknownSixSyllableWord(benchmark::State& state)
 {
     const auto c = checker();
-    // ኢትዮጵያዊ is reviewed; a slip in its fourth syllable makes an unknown six-syllable word.
-    const QString word = "ኢትዮፕያዊ";
+    // ኢትዮጵያዊ is reviewed; a vowel slip in its fourth syllable makes a six-syllable word that no
+    // list holds (ኢትዮፕያዊ, used before, is itself attested on the web).
+    const QString word = "ኢትዮጳያዊ";
     const auto proposals = c->suggestions(word, {});
     state.SetLabel(proposals ? proposals->join(' ').toStdString() : "not flagged");
     for (auto _ : state)

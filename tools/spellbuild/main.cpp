@@ -1,8 +1,10 @@
 // Builds the three spelling resources from a word list, real Amharic text and an optional
 // frequency list. Output is sorted and carries no dates, so the same inputs give the same bytes.
 #include "text/spell/AmharicSpellChecker.h"
+#include "text/spell/AttestedForms.h"
 #include "text/spell/Bloom.h"
 #include "text/spell/Ethiopic.h"
+#include "text/spell/StemAnalysis.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -27,6 +30,7 @@ struct Options {
     QString words;
     QStringList corpora;
     QString frequencies;
+    QStringList forms;
     QString out;
 };
 
@@ -121,6 +125,71 @@ std::optional<QString> corpusText(const QString& path)
     return decoded;
 }
 
+// Why a line of the large form list was dropped, for the builder's report and the README.
+struct FormNoise {
+    qint64 read = 0;
+    qint64 notEthiopic = 0; // Latin letters, digits, punctuation, other scripts, mixed scripts
+    qint64 oneSyllable = 0;
+};
+
+// The forms of a large list that are plain Ethiopic words of two syllables or more. A line with
+// anything else in it (a Latin letter, a digit, ። or / inside, another script) is dropped whole:
+// such lines are abbreviations, numbers or run-together words, not forms a writer would type.
+std::optional<QStringList> readForms(const QString& path, FormNoise& noise)
+{
+    const auto bytes = readFile(path);
+    if (!bytes)
+        return std::nullopt;
+    QStringList forms;
+    for (const QString& line : QString::fromUtf8(*bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString form = line.trimmed();
+        if (form.isEmpty())
+            continue;
+        ++noise.read;
+        if (!isWord(form))
+            ++noise.notEthiopic;
+        else if (Ethiopic::scalars(form).size() < 2)
+            ++noise.oneSyllable;
+        else
+            forms.append(form);
+    }
+    return forms;
+}
+
+// A frequency proxy for every attested form: how many attested forms share its best-supported
+// stem (the form itself or a noun-level stem of two or more syllables). A real word comes with
+// its inflections, a stray misspelling of a web page mostly alone.
+std::unordered_map<std::uint64_t, std::uint8_t> attestedProxies(const QSet<QString>& attested)
+{
+    std::unordered_map<std::uint64_t, std::uint32_t> counts;
+    std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> stems;
+    counts.reserve(size_t(attested.size()) * 4);
+    stems.reserve(size_t(attested.size()));
+    for (const QString& word : attested) {
+        const std::u32string form = Ethiopic::scalars(word);
+        std::vector<std::uint64_t> own {Ethiopic::scalarHash(form)};
+        for (const std::u32string& v : StemAnalysis::variants(form, false))
+            if (v.size() >= 2)
+                own.push_back(Ethiopic::scalarHash(v));
+        std::sort(own.begin(), own.end());
+        own.erase(std::unique(own.begin(), own.end()), own.end());
+        for (std::uint64_t h : own)
+            ++counts[h];
+        stems.emplace(Ethiopic::scalarHash(form), std::move(own));
+    }
+    std::unordered_map<std::uint64_t, std::uint8_t> out;
+    out.reserve(stems.size());
+    for (const auto& [form, own] : stems) {
+        std::uint32_t best = 1;
+        for (std::uint64_t h : own)
+            best = std::max(best, counts[h]);
+        const double extensions = double(counts[form] - 1);
+        const double score = 10.0 * std::log2(1.0 + extensions) + 4.0 * std::log2(double(best));
+        out.emplace(form, std::uint8_t(std::min(255.0, std::round(score))));
+    }
+    return out;
+}
+
 qint64 weightFor(qint64 count)
 {
     return baseWeight + 2 * qint64(std::floor(std::log2(1.0 + double(count))));
@@ -159,10 +228,11 @@ bool write(const QString& path, const QByteArray& bytes)
 int usage()
 {
     std::fprintf(stderr,
-        "usage: spellbuild --words FILE [--corpus FILE]... [--frequencies FILE] --out DIR\n"
+        "usage: spellbuild --words FILE [--corpus FILE]... [--frequencies FILE] [--forms FILE]... --out DIR\n"
         "  --words        reviewed words, separated by white space (an aspell word list)\n"
         "  --corpus       real Amharic text (UTF-8, glibc locale source or gettext .mo)\n"
-        "  --frequencies  lines of WORD COUNT from a larger corpus, added to the counts\n");
+        "  --frequencies  lines of WORD COUNT from a larger corpus, added to the counts\n"
+        "  --forms        a large list of attested word forms, one per line (noise is dropped)\n");
     return 2;
 }
 
@@ -184,6 +254,8 @@ int main(int argc, char* argv[])
             options.corpora.append(value);
         else if (a == QLatin1String("--frequencies"))
             options.frequencies = value;
+        else if (a == QLatin1String("--forms"))
+            options.forms.append(value);
         else if (a == QLatin1String("--out"))
             options.out = value;
         else
@@ -235,9 +307,31 @@ int main(int argc, char* argv[])
                 seen[fields[0]] += count;
         }
     }
+    FormNoise noise;
+    QStringList forms;
+    for (const QString& path : std::as_const(options.forms)) {
+        const auto read = readForms(path, noise);
+        if (!read)
+            return 1;
+        forms += *read;
+    }
+
     for (auto& [word, count] : reviewed)
         if (const auto it = seen.find(word); it != seen.end())
             count = it->second;
+
+    QSet<QString> attested;
+    for (const auto& [word, count] : reviewed)
+        attested.insert(word);
+    for (const auto& [word, count] : seen)
+        attested.insert(word);
+    for (const QString& word : std::as_const(forms))
+        attested.insert(word);
+    Bloom bloom = sizedBloom(attested.size());
+    for (const QString& word : std::as_const(attested))
+        bloom.add(word);
+
+    const auto proxies = attestedProxies(attested);
 
     QByteArray reviewedOut = "# Amharic reviewed words: word, corpus count, weight (see README.md)\n";
     for (const auto& [word, count] : reviewed)
@@ -264,28 +358,37 @@ int main(int argc, char* argv[])
     for (const auto& [word, count] : reviewed)
         lexiconOut += word.toUtf8() + '\t' + tags.value(word).toUtf8() + '\n';
 
-    QSet<QString> attested;
-    for (const auto& [word, count] : reviewed)
-        attested.insert(word);
-    for (const auto& [word, count] : seen)
-        attested.insert(word);
-    Bloom bloom = sizedBloom(attested.size());
-    for (const QString& word : std::as_const(attested))
-        bloom.add(word);
+    // Every attested form of two syllables or more can be proposed; one-syllable forms are never
+    // worth a correction.
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> entries;
+    entries.reserve(size_t(attested.size()));
+    for (const QString& word : std::as_const(attested)) {
+        const std::u32string form = Ethiopic::scalars(word);
+        if (form.size() >= 2) {
+            const std::uint64_t h = Ethiopic::scalarHash(form);
+            entries.emplace_back(AttestedForms::fingerprint(h), proxies.at(h));
+        }
+    }
+    const AttestedForms formTable = AttestedForms::fromEntries(std::move(entries));
 
     if (!QDir().mkpath(options.out))
         return 1;
     const QDir out(options.out);
     if (!write(out.filePath(QLatin1String(AmharicSpellChecker::reviewedFile)), reviewedOut)
         || !write(out.filePath(QLatin1String(AmharicSpellChecker::lexiconFile)), lexiconOut)
-        || !write(out.filePath(QLatin1String(AmharicSpellChecker::attestedFile)), bloom.serialized()))
+        || !write(out.filePath(QLatin1String(AmharicSpellChecker::attestedFile)), bloom.serialized())
+        || !write(out.filePath(QLatin1String(AmharicSpellChecker::formsFile)), formTable.serialized()))
         return 1;
 
     const qint64 raised = std::count_if(reviewed.begin(), reviewed.end(), [](const auto& e) { return e.second > 0; });
     std::printf("reviewed words: %zu (%lld seen in the corpus)\nlexicon variants: %lld\nattested forms: %lld\n"
-                "filter: m = %llu bits, k = %u\n",
+                "filter: m = %llu bits, k = %u\n"
+                "form list: %lld lines, %lld dropped (not plain Ethiopic), %lld dropped (one syllable)\n"
+                "proposable forms: %zu\n",
         reviewed.size(), static_cast<long long>(raised),
         static_cast<long long>(std::count(tags.cbegin(), tags.cend(), QStringLiteral("variant"))),
-        static_cast<long long>(attested.size()), static_cast<unsigned long long>(bloom.m), bloom.k);
+        static_cast<long long>(attested.size()), static_cast<unsigned long long>(bloom.m), bloom.k,
+        static_cast<long long>(noise.read), static_cast<long long>(noise.notEthiopic),
+        static_cast<long long>(noise.oneSyllable), formTable.size());
     return 0;
 }

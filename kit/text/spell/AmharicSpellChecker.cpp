@@ -23,6 +23,7 @@ enum Cost : qint64 {
     vowelOrderCost = 1000,
     ejectiveCost = 1000,
     transpositionCost = 1100,
+    consonantCost = 1150,
     deletionCost = 1200,
     splitCost = 1200,
     insertionCost = 1300,
@@ -31,6 +32,11 @@ constexpr qint64 lexiconScore = 200;
 constexpr qint64 rankFactor = 30;
 constexpr qint64 trustedRank = 7; // a best proposal ranked this low is not worth a flag
 constexpr qint64 splitWeight = 10;
+// A form known only from the large attested list ranks just above the trust line and below every
+// reviewed word (weight 10 or more) at the same edit; the list's frequency proxy orders forms of
+// equal rank.
+constexpr qint64 attestedRank = 8;
+
 constexpr int maxSuggestions = 3;
 
 constexpr std::array<std::pair<char32_t, char32_t>, 4> ejectivePairs
@@ -45,6 +51,28 @@ char32_t ejectivePartnerRow(char32_t rowBase)
             return a;
     }
     return 0;
+}
+
+// `stem` stands in `word` as it is, or with its last syllable bare where `word` has the u vowel of
+// the definite article there (ቤቱ for ቤት).
+bool isPlainAffixStem(std::u32string_view word, std::u32string_view stem)
+{
+    if (stem.empty() || word.find(stem) != std::u32string_view::npos)
+        return true;
+    const std::u32string_view head = stem.substr(0, stem.size() - 1);
+    const char32_t bare = stem.back();
+    if (!Ethiopic::hasVowelOrder(bare, 5))
+        return false;
+    for (size_t at = word.find(head); at != std::u32string_view::npos; at = word.find(head, at + 1)) {
+        const size_t last = at + head.size();
+        if (last >= word.size())
+            break;
+        const char32_t c = word[last];
+        if (Ethiopic::isAssignedSyllable(c) && Ethiopic::rowBase(c) == Ethiopic::rowBase(bare)
+            && Ethiopic::vowelOrder(c) == 1)
+            return true;
+    }
+    return false;
 }
 
 qint64 score(qint64 base, qint64 rank)
@@ -170,6 +198,17 @@ Result<std::shared_ptr<const AmharicSpellChecker>, AmharicSpellChecker::LoadErro
         return LoadError {Kind::badFormat, QLatin1String(attestedFile)};
     checker->m_attested = std::move(*bloom);
 
+    const QString formsPath = dir.filePath(QLatin1String(formsFile));
+    if (QFileInfo::exists(formsPath)) {
+        const auto formBytes = readAll(formsPath);
+        if (!formBytes)
+            return LoadError {Kind::missingFile, QLatin1String(formsFile)};
+        auto forms = AttestedForms::parse(*formBytes);
+        if (!forms)
+            return LoadError {Kind::badFormat, QLatin1String(formsFile)};
+        checker->m_forms = std::move(*forms);
+    }
+
     checker->m_weights.reserve(size_t(checker->m_reviewed.size()));
     checker->m_reviewedHashes.reserve(size_t(checker->m_reviewed.size()));
     for (auto it = checker->m_reviewed.cbegin(); it != checker->m_reviewed.cend(); ++it) {
@@ -211,10 +250,14 @@ std::optional<qint64> AmharicSpellChecker::weight(std::u32string_view text) cons
     return it->second;
 }
 
-bool AmharicSpellChecker::isReviewedCandidate(std::u32string_view proposal, std::vector<Slice>& scratch) const
+bool AmharicSpellChecker::isAttested(std::u32string_view proposal, std::uint64_t hash) const
 {
-    if (m_reviewedHashes.contains(Ethiopic::scalarHash(proposal)) && weight(proposal))
-        return true;
+    // The form table rules out the filter's false positives, where it is shipped.
+    return m_attested.containsScalars(proposal) && (m_forms.size() == 0 || m_forms.weight(hash));
+}
+
+bool AmharicSpellChecker::hasReviewedStem(std::u32string_view proposal, std::vector<Slice>& scratch) const
+{
     StemAnalysis::slices(proposal, false, scratch);
     for (const Slice& slice : scratch)
         if (slice.end - slice.start >= 2 && m_reviewedHashes.contains(StemAnalysis::hash(proposal, slice))
@@ -264,6 +307,11 @@ bool AmharicSpellChecker::isAcceptable(std::u32string_view word, const QString& 
             return true;
         if (v.size() == 2)
             continue;
+        // With the large form list shipped, most attested inflections are in the filter
+        // themselves, so an attested stem only excuses plain affixes and the definite article's
+        // vowel on its last syllable; other restored vowels would excuse most vowel slips.
+        if (m_forms.size() > 0 && !isPlainAffixStem(word, v))
+            continue;
         if (m_attested.contains(variant))
             return true;
     }
@@ -278,11 +326,11 @@ bool AmharicSpellChecker::isAcceptable(const QString& word, const QSet<QString>&
 std::vector<AmharicSpellChecker::Candidate> AmharicSpellChecker::rankedCandidates(std::u32string_view w) const
 {
     const size_t n = w.size();
-    std::unordered_map<std::u32string, qint64> scores;
-    auto keep = [&](std::u32string text, qint64 value) {
-        auto [it, inserted] = scores.try_emplace(std::move(text), value);
+    std::unordered_map<std::u32string, std::pair<qint64, qint64>> scores; // score, rank
+    auto keep = [&](std::u32string text, qint64 value, qint64 trust) {
+        auto [it, inserted] = scores.try_emplace(std::move(text), value, trust);
         if (!inserted)
-            it->second = std::min(it->second, value);
+            it->second = {std::min(it->second.first, value), std::max(it->second.second, trust)};
     };
 
     // The canonical spelling of the stem, affixes kept: the first prefix/suffix split that names one.
@@ -307,24 +355,44 @@ std::vector<AmharicSpellChecker::Candidate> AmharicSpellChecker::rankedCandidate
                     std::u32string candidate(prefix);
                     candidate += it->second;
                     candidate += suffix;
-                    keep(std::move(candidate), lexiconScore);
+                    const qint64 r = rank(std::u32string_view(candidate));
+                    keep(std::move(candidate), lexiconScore, r);
                     return;
                 }
             }
         }
     }();
 
-    // Edits are validated before anything is ranked; most fail on the hash pre-test.
-    std::unordered_map<std::u32string, qint64> ranks;
+    // Edits are validated before anything is ranked; most fail on the hash pre-test or the filter.
+    // A proposal is a reviewed word or an attested form, never a form the checker would flag.
+    struct Value {
+        qint64 rank = 0;
+        qint64 bonus = 0; // subtracted from the score: the attested frequency proxy
+    };
+    std::unordered_map<std::u32string, Value> values;
     std::vector<Slice> scratch;
     std::u32string proposal;
     auto propose = [&](qint64 cost) {
-        if (proposal == w || !isReviewedCandidate(proposal, scratch))
+        if (proposal == w)
             return;
-        auto it = ranks.find(proposal);
-        if (it == ranks.end())
-            it = ranks.emplace(proposal, rank(std::u32string_view(proposal))).first;
-        keep(proposal, score(cost, it->second));
+        const std::uint64_t hash = Ethiopic::scalarHash(proposal);
+        const bool reviewedWord = m_reviewedHashes.contains(hash) && weight(proposal);
+        if (!reviewedWord && !isAttested(proposal, hash))
+            return;
+        auto it = values.find(proposal);
+        if (it == values.end()) {
+            Value value;
+            if (reviewedWord || hasReviewedStem(proposal, scratch))
+                value.rank = rank(std::u32string_view(proposal));
+            // The attested proxy orders forms of equal rank; it stays below one rank step.
+            const auto proxy = m_forms.weight(hash);
+            if (proxy)
+                value.bonus = std::min<qint64>(rankFactor - 1, *proxy / 4);
+            if (value.rank == 0 && proxy)
+                value.rank = attestedRank;
+            it = values.emplace(proposal, value).first;
+        }
+        keep(proposal, score(cost, it->second.rank) - it->second.bonus, it->second.rank);
     };
 
     for (size_t i = 0; i < n; ++i) {
@@ -336,6 +404,18 @@ std::vector<AmharicSpellChecker::Candidate> AmharicSpellChecker::rankedCandidate
             proposal.assign(w);
             proposal[i] = v;
             propose(vowelOrderCost);
+        }
+        // Another consonant with the same vowel: a neighbouring key or a sound heard wrongly. Rows of
+        // the same sound are spelling variants, and the ejective partner is proposed below.
+        const int order = Ethiopic::vowelOrder(x);
+        for (char32_t row = Ethiopic::first; row <= Ethiopic::last; row += 8) {
+            const char32_t v = row + char32_t(order);
+            if (row == base || row == ejectivePartnerRow(base) || !Ethiopic::isAssignedSyllable(v)
+                || Ethiopic::fold(v) == Ethiopic::fold(x))
+                continue;
+            proposal.assign(w);
+            proposal[i] = v;
+            propose(consonantCost);
         }
         if (const char32_t partner = ejectivePartnerRow(base)) {
             const char32_t v = partner + (x - base);
@@ -375,14 +455,14 @@ std::vector<AmharicSpellChecker::Candidate> AmharicSpellChecker::rankedCandidate
                 text += U' ';
                 text += w.substr(left);
                 const qint64 r = rank(std::u32string_view(text));
-                keep(std::move(text), score(splitCost, r));
+                keep(std::move(text), score(splitCost, r), r);
             }
         }
 
     std::vector<Candidate> out;
     out.reserve(scores.size());
     for (auto& [text, value] : scores)
-        out.push_back({text, value});
+        out.push_back({text, value.first, value.second});
     std::sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) {
         return a.score != b.score ? a.score < b.score : a.text < b.text;
     });
@@ -397,7 +477,7 @@ std::optional<QStringList> AmharicSpellChecker::suggestions(
     if (known.contains(text) || word.size() < 3 || isAcceptable(word, text, known))
         return std::nullopt;
     const std::vector<Candidate> candidates = rankedCandidates(word);
-    if (candidates.empty() || rank(std::u32string_view(candidates.front().text)) <= trustedRank)
+    if (candidates.empty() || candidates.front().rank <= trustedRank)
         return std::nullopt;
     QStringList out;
     for (const Candidate& c : candidates)

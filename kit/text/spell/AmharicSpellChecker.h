@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Result.h"
+#include "text/spell/AttestedForms.h"
 #include "text/spell/Bloom.h"
 #include "text/spell/HashSet64.h"
 #include "text/spell/StemAnalysis.h"
@@ -30,7 +31,7 @@ public:
     struct LoadError {
         enum class Kind { missingFile, badFormat };
         Kind kind = Kind::missingFile;
-        QString file; // "am_reviewed.tsv", "am_lexicon.tsv" or "am_attested.bloom"
+        QString file; // "am_reviewed.tsv", "am_lexicon.tsv", "am_attested.bloom" or "am_forms.bin"
 
         // Never shown in the interface (a failed load only hides spelling marks); for logs and tools.
         QString description() const;
@@ -49,8 +50,10 @@ public:
     static constexpr char reviewedFile[] = "am_reviewed.tsv";
     static constexpr char lexiconFile[] = "am_lexicon.tsv";
     static constexpr char attestedFile[] = "am_attested.bloom";
+    // Optional: without it only reviewed words and their attested inflections are proposed.
+    static constexpr char formsFile[] = "am_forms.bin";
 
-    // Loads the three resource files of a folder.
+    // Loads the resource files of a folder.
     static Result<std::shared_ptr<const AmharicSpellChecker>, LoadError> load(const QString& resourceDirectory);
 
     // The process's one checker, loaded once off the main thread; nothing when the resources are
@@ -81,6 +84,7 @@ public:
     const std::vector<char32_t>& alphabet() const { return m_alphabet; }
     const Bloom& attested() const { return m_attested; }
     const HashSet64& reviewedHashes() const { return m_reviewedHashes; }
+    const AttestedForms& attestedForms() const { return m_forms; }
 
 private:
     AmharicSpellChecker() = default;
@@ -88,10 +92,12 @@ private:
     struct Candidate {
         std::u32string text;
         qint64 score = 0;
+        qint64 rank = 0; // how far the proposal is trusted; 7 or less is not worth a flag
     };
 
     std::optional<qint64> weight(std::u32string_view text) const;
-    bool isReviewedCandidate(std::u32string_view proposal, std::vector<Slice>& scratch) const;
+    bool hasReviewedStem(std::u32string_view proposal, std::vector<Slice>& scratch) const;
+    bool isAttested(std::u32string_view proposal, std::uint64_t hash) const;
     qint64 rank(std::u32string_view text) const;
     bool isAcceptable(std::u32string_view word, const QString& text, const QSet<QString>& known) const;
     std::vector<Candidate> rankedCandidates(std::u32string_view word) const;
@@ -102,6 +108,7 @@ private:
     QHash<QString, QString> m_lexByFold;
     std::vector<char32_t> m_alphabet;
     Bloom m_attested;
+    AttestedForms m_forms;
     HashSet64 m_reviewedHashes;
     // The reviewed words as scalar strings, so candidates are looked up without building a QString.
     std::unordered_map<std::u32string, qint64> m_weights;

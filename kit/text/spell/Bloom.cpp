@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 bool Bloom::contains(const QString& word) const
@@ -13,8 +14,42 @@ bool Bloom::contains(const QString& word) const
 
 bool Bloom::containsUtf8(const QByteArray& utf8) const
 {
-    std::uint64_t h1 = Ethiopic::byteHash(utf8, seed1);
-    const std::uint64_t step = Ethiopic::byteHash(utf8, seed2) | 1;
+    return containsUtf8(std::string_view(utf8.constData(), size_t(utf8.size())));
+}
+
+bool Bloom::containsScalars(std::u32string_view word) const
+{
+    constexpr size_t stackScalars = 64;
+    // Long words and lone surrogates (which QString encodes its own way) take the string path.
+    if (word.size() > stackScalars
+        || std::any_of(word.begin(), word.end(), [](char32_t c) { return c >= 0xd800 && c <= 0xdfff; }))
+        return contains(Ethiopic::fromScalars(word));
+    char buffer[stackScalars * 4];
+    size_t n = 0;
+    for (char32_t c : word) {
+        if (c < 0x80) {
+            buffer[n++] = char(c);
+        } else if (c < 0x800) {
+            buffer[n++] = char(0xc0 | (c >> 6));
+            buffer[n++] = char(0x80 | (c & 0x3f));
+        } else if (c < 0x10000) {
+            buffer[n++] = char(0xe0 | (c >> 12));
+            buffer[n++] = char(0x80 | ((c >> 6) & 0x3f));
+            buffer[n++] = char(0x80 | (c & 0x3f));
+        } else {
+            buffer[n++] = char(0xf0 | (c >> 18));
+            buffer[n++] = char(0x80 | ((c >> 12) & 0x3f));
+            buffer[n++] = char(0x80 | ((c >> 6) & 0x3f));
+            buffer[n++] = char(0x80 | (c & 0x3f));
+        }
+    }
+    return containsUtf8(std::string_view(buffer, n));
+}
+
+bool Bloom::containsUtf8(std::string_view utf8) const
+{
+    std::uint64_t h1 = Ethiopic::byteHash(utf8.data(), utf8.size(), seed1);
+    const std::uint64_t step = Ethiopic::byteHash(utf8.data(), utf8.size(), seed2) | 1;
     if (k == 0)
         return true;
     if (m == 0 || std::uint64_t(bits.size()) * 8 < m)

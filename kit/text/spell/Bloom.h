@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 // A Bloom filter of word forms, probed by double hashing of two seeded FNV-1a hashes of the
 // word's UTF-8 bytes. The file form is "MVXBLOM1", m (u64 LE), k (u32 LE), 4 reserved bytes,
@@ -21,6 +22,9 @@ struct Bloom {
 
     bool contains(const QString& word) const;
     bool containsUtf8(const QByteArray& utf8) const;
+    bool containsUtf8(std::string_view utf8) const;
+    // The same test on scalars, encoded on the stack: candidate checks build no string.
+    bool containsScalars(std::u32string_view word) const;
     // Sets the k bits of a word. A filter whose bits do not hold m ≥ 1 bits is never probed:
     // it contains nothing (unless k = 0) and adding does nothing.
     void add(const QString& word);

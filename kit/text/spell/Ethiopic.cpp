@@ -119,9 +119,14 @@ QString fromScalars(std::u32string_view scalars)
 
 std::uint64_t byteHash(const QByteArray& utf8, std::uint64_t seed)
 {
+    return byteHash(utf8.constData(), size_t(utf8.size()), seed);
+}
+
+std::uint64_t byteHash(const char* utf8, std::size_t size, std::uint64_t seed)
+{
     std::uint64_t h = seed;
-    for (char byte : utf8) {
-        h ^= std::uint64_t(static_cast<unsigned char>(byte));
+    for (std::size_t i = 0; i < size; ++i) {
+        h ^= std::uint64_t(static_cast<unsigned char>(utf8[i]));
         h *= fnvPrime;
     }
     return h;

@@ -63,5 +63,6 @@ inline std::uint64_t scalarHash(std::u32string_view text)
 }
 // 64-bit FNV-1a over the UTF-8 bytes of a word, from a given seed.
 std::uint64_t byteHash(const QByteArray& utf8, std::uint64_t seed);
+std::uint64_t byteHash(const char* utf8, std::size_t size, std::uint64_t seed);
 
 } // namespace Ethiopic

@@ -187,6 +187,86 @@ INSTANTIATE_TEST_SUITE_P(Weights, WordSplitTest,
         return "left" + std::to_string(info.param.leftWeight) + "right" + std::to_string(info.param.rightWeight);
     });
 
+TEST_F(SpellCheckerTest, AConsonantSlipIsCorrected)
+{
+    // ላ → ና keeps the vowel and changes the consonant; ሰ → ሠ would be a spelling variant instead.
+    EXPECT_EQ(suggest("ሰናም"), QStringList {"ሰላም"});
+    EXPECT_EQ(suggest("ተማሪ"), std::nullopt);
+    EXPECT_EQ(suggest("ተሟሪ"), QStringList {"ተማሪ"});
+}
+
+struct InflectedCase {
+    const char* name;
+    QStringList attested;
+    std::optional<QStringList> expected;
+};
+
+class InflectedProposalTest : public SpellCheckerTest, public testing::WithParamInterface<InflectedCase> { };
+
+TEST_P(InflectedProposalTest, AnInflectedProposalMustBeAttested)
+{
+    // የሰሊምን is a slip of የሰላምን, whose stem ሰላም is reviewed; the form itself must be attested to
+    // be proposed, or the checker would propose words it does not know.
+    fixture.attested = GetParam().attested;
+    EXPECT_EQ(suggest("የሰሊምን"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, InflectedProposalTest,
+    testing::Values(
+        InflectedCase {"Unattested", {}, std::nullopt}, InflectedCase {"Attested", {"የሰላምን"}, QStringList {"የሰላምን"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class AttestedFormsTest : public SpellCheckerTest {
+protected:
+    void SetUp() override
+    {
+        SpellCheckerTest::SetUp();
+        // ሰንጠረዥ (table) and ይፈጥራል (it creates) are not reviewed, only attested, with their frequency proxies.
+        fixture.forms = {{"ሰንጠረዥ", 40}, {"ይፈጥራል", 12}, {"ሰንጠረዦች", 40}, {"ከበሩ", 3}, {"ከበራ", 200}};
+    }
+};
+
+TEST_F(AttestedFormsTest, SlipsOfAttestedFormsAreFlaggedAndCorrected)
+{
+    EXPECT_EQ(suggest("ሰንጠረዥ"), std::nullopt);
+    EXPECT_EQ(suggest("ሰንጥረዥ"), QStringList {"ሰንጠረዥ"});
+    EXPECT_EQ(suggest("ይፈጥርል"), QStringList {"ይፈጥራል"});
+    EXPECT_EQ(suggest("ሰንጠረጆች"), QStringList {"ሰንጠረዦች"});
+}
+
+TEST_F(AttestedFormsTest, ReviewedWordsComeBeforeAttestedFormsAndCommonerFormsFirst)
+{
+    // ከበሬ is one vowel from the reviewed ከበሪ and ከበሮ and from the attested-only ከበራ and ከበሩ.
+    EXPECT_EQ(suggest("ከበሬ"), (QStringList {"ከበሪ", "ከበሮ", "ከበራ"}));
+    fixture.reviewed = {{"ሰማይ", 10}};
+    loaded.reset();
+    EXPECT_EQ(suggest("ከበሬ"), (QStringList {"ከበራ", "ከበሩ"}));
+}
+
+TEST_F(AttestedFormsTest, AFilterHitAloneIsNotProposed)
+{
+    // ሳምንት is only in the filter, as a false positive would be, not in the form table: the filter
+    // accepts it as a word but it is never proposed. A form of the table is, even one alone.
+    fixture.forms = {{"ሰንጠረዥ", 1}};
+    fixture.attested = {"ሳምንት"};
+    EXPECT_EQ(suggest("ሳምንት"), std::nullopt);
+    EXPECT_EQ(suggest("ሳምኖት"), std::nullopt);
+    EXPECT_EQ(suggest("ሰንጥረዥ"), QStringList {"ሰንጠረዥ"});
+}
+
+TEST_F(AttestedFormsTest, AnAttestedStemExcusesPlainAffixesAndTheDefiniteVowelOnly)
+{
+    // With the form table, ሰንጠረዥ excuses its affixed forms and ሰንጠረዡ (the table), but not
+    // another vowel on its last syllable: ሰንጠረዢ is a slip.
+    struct Case {
+        const char* word;
+        std::optional<QStringList> expected;
+    };
+    for (const Case& c : {Case {"የሰንጠረዥ", std::nullopt}, Case {"ሰንጠረዥም", std::nullopt}, Case {"ሰንጠረዡ", std::nullopt},
+             Case {"ሰንጠረዡን", std::nullopt}, Case {"ሰንጠረዢ", QStringList {"ሰንጠረዥ"}}})
+        EXPECT_EQ(suggest(QString::fromUtf8(c.word)), c.expected) << c.word;
+}
+
 TEST_F(SpellCheckerTest, RankUsesStemsOfEveryPart)
 {
     EXPECT_EQ(checker()->rank("ሰላም"), 20);

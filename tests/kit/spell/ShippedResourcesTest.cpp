@@ -57,6 +57,24 @@ TEST(ShippedResources, VowelSlipOfACommonWordIsFlagged)
     EXPECT_EQ(proposals->first(), "ቀለም");
 }
 
+TEST(ShippedResources, SlipsOfWordsOutsideTheReviewedListAreCorrected)
+{
+    ASSERT_NE(shipped(), nullptr);
+    // ሰንጠረዥ (table) and ይፈጥራል (it creates) are not in aspell's list; the large attested list
+    // knows them and their inflections.
+    struct Case {
+        const char* slip;
+        const char* word;
+    };
+    for (const Case& c : {Case {"ሰንጥረዥ", "ሰንጠረዥ"}, Case {"ይፈጥርል", "ይፈጥራል"}}) {
+        EXPECT_FALSE(shipped()->reviewed().contains(c.word)) << c.word;
+        EXPECT_EQ(shipped()->suggestions(c.word, {}), std::nullopt) << c.word;
+        const auto proposals = shipped()->suggestions(c.slip, {});
+        ASSERT_TRUE(proposals.has_value()) << c.slip;
+        EXPECT_EQ(proposals->first(), c.word) << c.slip;
+    }
+}
+
 TEST(ShippedResources, FilterFalsePositiveRateIsLow)
 {
     ASSERT_NE(shipped(), nullptr);
@@ -92,7 +110,7 @@ TEST(ShippedResources, BuilderReproducesThem)
     if (builtInputs.readAll() != committedInputs.readAll())
         GTEST_SKIP() << "the word list or corpus packages on this machine differ from those the committed "
                         "resources were built from; rebuild them with tools/spellbuild/build-resources";
-    for (const char* name : {"am_reviewed.tsv", "am_lexicon.tsv", "am_attested.bloom"}) {
+    for (const char* name : {"am_reviewed.tsv", "am_lexicon.tsv", "am_attested.bloom", "am_forms.bin"}) {
         QFile built(out.filePath(name));
         QFile committed(TestHome::sourcePath(QStringLiteral("resources/spell/") + name));
         ASSERT_TRUE(built.open(QIODevice::ReadOnly)) << name;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "text/spell/AmharicSpellChecker.h"
+#include "text/spell/AttestedForms.h"
 #include "text/spell/Bloom.h"
+#include "text/spell/Ethiopic.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,11 +14,21 @@
 #include <utility>
 #include <vector>
 
-// A hand-made resource folder: reviewed words with weights, lexicon lines and attested words.
+// A hand-made resource folder: reviewed words with weights, lexicon lines, attested words and,
+// when `forms` is not empty, the table of proposable attested forms (whose words are attested too).
 struct SpellFixture {
     std::vector<std::pair<QString, qint64>> reviewed;
     std::vector<std::pair<QString, QString>> lexicon; // word, tag
     QStringList attested;
+    std::vector<std::pair<QString, int>> forms; // form, frequency proxy (0–255)
+
+    static QByteArray formsFile(const std::vector<std::pair<QString, int>>& forms)
+    {
+        std::vector<std::pair<std::uint32_t, std::uint8_t>> entries;
+        for (const auto& [form, proxy] : forms)
+            entries.emplace_back(AttestedForms::fingerprint(Ethiopic::scalars(form)), std::uint8_t(proxy));
+        return AttestedForms::fromEntries(std::move(entries)).serialized();
+    }
 
     QTemporaryDir dir;
 
@@ -48,7 +60,12 @@ struct SpellFixture {
             lexiconText += word.toUtf8() + '\t' + tag.toUtf8() + '\n';
         writeFile(dir.filePath(QStringLiteral("am_reviewed.tsv")), reviewedText);
         writeFile(dir.filePath(QStringLiteral("am_lexicon.tsv")), lexiconText);
-        writeFile(dir.filePath(QStringLiteral("am_attested.bloom")), bloomFile(attested));
+        QStringList all = attested;
+        for (const auto& [form, proxy] : forms)
+            all.append(form);
+        writeFile(dir.filePath(QStringLiteral("am_attested.bloom")), bloomFile(all));
+        if (!forms.empty())
+            writeFile(dir.filePath(QStringLiteral("am_forms.bin")), formsFile(forms));
         return dir.path();
     }
 

@@ -165,6 +165,87 @@ TEST(SpellResources, BloomProbesTheDocumentedBits)
     EXPECT_TRUE(reparsed->contains("ሰላም"));
 }
 
+TEST(SpellResources, BloomProbesScalarsLikeTheirUtf8)
+{
+    Bloom built {4096, 5, QByteArray(512, '\0')};
+    const QString longWord = QString("ሰላም").repeated(30); // past the stack buffer
+    for (const QString& w : {QString("ሰላም"), QString("a"), QString("é😀"), longWord})
+        built.add(w);
+    for (const QString& w : {QString("ሰላም"), QString("a"), QString("é😀"), longWord, QString("ሰላማ"), QString()})
+        EXPECT_EQ(built.containsScalars(Ethiopic::scalars(w)), built.contains(w)) << qPrintable(w);
+    EXPECT_TRUE(built.containsScalars(Ethiopic::scalars(longWord)));
+}
+
+struct FormsFileCase {
+    const char* name;
+    QByteArray bytes; // null: no file
+    std::optional<LoadError> expected;
+};
+
+QByteArray formsHeader(const char* magic, quint64 count)
+{
+    QByteArray out(24, '\0');
+    memcpy(out.data(), magic, 8);
+    qToLittleEndian<quint64>(count, out.data() + 8);
+    return out;
+}
+
+QByteArray prints(std::initializer_list<quint32> values)
+{
+    QByteArray out;
+    for (quint32 v : values) {
+        char b[4];
+        qToLittleEndian<quint32>(v, b);
+        out.append(b, 4);
+    }
+    return out;
+}
+
+class FormsFileTest : public testing::TestWithParam<FormsFileCase> { };
+
+TEST_P(FormsFileTest, IsOptionalButMustBeWellFormed)
+{
+    QTemporaryDir dir;
+    SpellFixture::writeFile(dir.filePath("am_reviewed.tsv"), goodReviewed);
+    SpellFixture::writeFile(dir.filePath("am_lexicon.tsv"), goodLexicon);
+    SpellFixture::writeFile(dir.filePath("am_attested.bloom"), goodBloom);
+    if (!GetParam().bytes.isNull())
+        SpellFixture::writeFile(dir.filePath("am_forms.bin"), GetParam().bytes);
+    const auto result = AmharicSpellChecker::load(dir.path());
+    if (GetParam().expected) {
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error(), *GetParam().expected);
+    } else {
+        EXPECT_TRUE(result.ok());
+    }
+}
+
+const LoadError badForms {Kind::badFormat, "am_forms.bin"};
+INSTANTIATE_TEST_SUITE_P(Files, FormsFileTest,
+    testing::Values(FormsFileCase {"Absent", QByteArray(), std::nullopt},
+        FormsFileCase {"Empty", formsHeader("MVXFORM1", 0), std::nullopt},
+        FormsFileCase {"Two", formsHeader("MVXFORM1", 2) + prints({3, 9}) + "\x01\x02", std::nullopt},
+        FormsFileCase {"Truncated", QByteArray("MVXFORM1"), badForms},
+        FormsFileCase {"WrongMagic", formsHeader("MVXFORM2", 0), badForms},
+        FormsFileCase {"WeightsMissing", formsHeader("MVXFORM1", 2) + prints({3, 9}), badForms},
+        FormsFileCase {"HugeCount", formsHeader("MVXFORM1", ~0ull / 4) + prints({3}) + "\x01", badForms},
+        FormsFileCase {"Unsorted", formsHeader("MVXFORM1", 2) + prints({9, 3}) + "\x01\x02", badForms},
+        FormsFileCase {"Repeated", formsHeader("MVXFORM1", 2) + prints({3, 3}) + "\x01\x02", badForms}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SpellResources, FormTableKeepsTheLargestWeightOfAFingerprint)
+{
+    const auto h = [](const char32_t* w) { return Ethiopic::scalarHash(w); };
+    const AttestedForms built = AttestedForms::fromEntries({{AttestedForms::fingerprint(U"ሰላም"), 3},
+        {AttestedForms::fingerprint(U"ቤት"), 9}, {AttestedForms::fingerprint(U"ሰላም"), 7}});
+    const auto parsed = AttestedForms::parse(built.serialized());
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->size(), 2u);
+    EXPECT_EQ(parsed->weight(h(U"ሰላም")), std::optional<std::uint8_t>(7));
+    EXPECT_EQ(parsed->weight(h(U"ቤት")), std::optional<std::uint8_t>(9));
+    EXPECT_EQ(parsed->weight(h(U"ልጅ")), std::nullopt);
+}
+
 } // namespace
 
 namespace {
