@@ -373,7 +373,7 @@ QUrl backendURL()
             lastRejected = *configured;
             qCWarning(lcMeravox).noquote()
                 << QStringLiteral("ignoring %1 \"%2\": only https:// or loopback http:// addresses are accepted")
-                       .arg(k(Key::backendURL), *configured);
+                       .arg(k(Key::backendURL), Log::redactedUrl(*configured));
         }
     }
     const QUrl fallback(QStringLiteral(MERAVOX_DEFAULT_BACKEND_URL));
