@@ -39,12 +39,13 @@ constexpr qsizetype maxPhrases = 500;
 constexpr char platform[] = "linux";
 
 std::atomic_bool refused {false};
+std::atomic_bool diagnosticsToStandardError {false};
 
 using ChunkRange = AudioChunkPlanner::ChunkRange;
 using ChunkResult = Result<QString, CloudError>;
 
-// Request diagnostics go to standard output. The server's error text is shown as sent, minus any
-// control characters that could rewrite the terminal.
+// Request diagnostics go to standard output (standard error where stdout carries transcripts).
+// The server's error text is shown as sent, minus any control characters that could rewrite the terminal.
 void diagnostic(const QString& line)
 {
     QByteArray out = line.toUtf8();
@@ -52,8 +53,9 @@ void diagnostic(const QString& line)
         if ((unsigned char)c < 0x20 || c == 0x7f)
             c = ' ';
     out += '\n';
-    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-    std::fflush(stdout);
+    FILE* stream = diagnosticsToStandardError ? stderr : stdout;
+    std::fwrite(out.constData(), 1, size_t(out.size()), stream);
+    std::fflush(stream);
 }
 
 struct ChunkSettings {
@@ -649,6 +651,11 @@ QCoro::Task<std::optional<QNetworkRequest>> makeRequest(QString name, Headers ex
     request.setRawHeader("x-mvx-device", deviceID().toUtf8());
     request.setRawHeader("x-mvx-tz", QTimeZone::systemTimeZoneId());
     co_return request;
+}
+
+void setDiagnosticsToStandardError(bool toStandardError)
+{
+    diagnosticsToStandardError = toStandardError;
 }
 
 bool opusRefused()

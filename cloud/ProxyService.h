@@ -57,6 +57,10 @@ QString deviceID();
 // key, device, time zone). Nothing when no backend is configured.
 QCoro::Task<std::optional<QNetworkRequest>> makeRequest(QString name, Headers extraHeaders, double timeoutSeconds);
 
+// The "mvx: transcribe …" lines go to standard output unless this is set (by the command line,
+// whose standard output carries the transcripts).
+void setDiagnosticsToStandardError(bool toStandardError);
+
 // Once the backend refuses an Ogg Opus upload, every later chunk of this process goes as WAV.
 bool opusRefused();
 

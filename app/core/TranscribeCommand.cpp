@@ -1,5 +1,6 @@
 #include "core/TranscribeCommand.h"
 
+#include "ProxyService.h"
 #include "audio/NoMicrophone.h"
 #include "core/AppState.h"
 #include "core/CommandLine.h"
@@ -15,12 +16,16 @@
 
 #include <QCoreApplication>
 #include <QCoroFuture>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -166,10 +171,16 @@ private:
         saveAndQuit();
     }
 
-    // The history is written on its own thread; wait for it before the process ends.
+    // The history is written on its own thread; wait for it before the process ends. A transcript
+    // printed but never recorded is a failure the exit status tells.
     QCoro::Task<> saveAndQuit()
     {
         co_await m_state.history().saved();
+        if (const std::optional<QString> error = m_state.history().saveError()) {
+            std::fprintf(stderr, "meravox: warning: the history could not be saved: %s\n", qPrintable(*error));
+            std::fflush(stderr);
+            m_failed = true;
+        }
         QCoreApplication::exit(m_failed ? 1 : 0);
     }
 
@@ -208,6 +219,33 @@ void quitOnInterrupt(QCoreApplication& app)
 
 namespace TranscribeCommand {
 
+QString argumentPath(const char* raw)
+{
+    const QByteArray bytes(raw);
+    const QString decoded = QFile::decodeName(bytes);
+    if (QFile::encodeName(decoded) == bytes || ::access(raw, F_OK) != 0)
+        return decoded;
+    // Removed with its links when the process ends; the files they point to stay untouched.
+    static QTemporaryDir links(QDir::tempPath() + QStringLiteral("/meravox-names-XXXXXX"));
+    if (!links.isValid())
+        return decoded;
+    QByteArray target = bytes;
+    if (!target.startsWith('/')) {
+        char cwd[PATH_MAX];
+        if (::getcwd(cwd, sizeof cwd) == nullptr)
+            return decoded;
+        target = QByteArray(cwd) + '/' + target;
+    }
+    // The readable name keeps the extension, which chooses the decoder.
+    static int count = 0;
+    const QString folder = links.filePath(QString::number(++count));
+    QDir().mkpath(folder);
+    const QString link = folder + u'/' + QFileInfo(decoded).fileName();
+    if (::symlink(target.constData(), QFile::encodeName(link).constData()) != 0)
+        return decoded;
+    return link;
+}
+
 int run(int argc, char* argv[], const CommandLine& command)
 {
     QCoreApplication app(argc, argv);
@@ -215,6 +253,8 @@ int run(int argc, char* argv[], const CommandLine& command)
     // The terminal shows transcripts and failures; the diagnostic lines only when asked for.
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         QLoggingCategory::setFilterRules(QStringLiteral("meravox.info=false\nmeravox.drop.info=false"));
+    // Standard output carries nothing but transcripts, so that it can be piped.
+    ProxyService::setDiagnosticsToStandardError(true);
 
     // The language asked for holds for this run only; the user's setting is put back afterwards.
     auto& store = SharedStore::store();
