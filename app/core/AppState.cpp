@@ -104,6 +104,10 @@ AppState::AppState(Collaborators collaborators, QObject* parent)
     if (!m_history)
         m_history = std::make_unique<TranscriptionHistory>();
     connect(m_history.get(), &TranscriptionHistory::changed, this, &AppState::transcriptionsChanged);
+    // Once per run of failures (the history keeps the entries and retries with the next save).
+    connect(m_history.get(), &TranscriptionHistory::saveFailed, this, [this](const QString& reason) {
+        setStatus(AppStatus::error(tr("Couldn't save your history: %1").arg(reason)));
+    });
 
     // 3–4. The application to paste into when Meravox itself is in front.
     if (auto front = m_platform->windowTracker->frontmostApplication(); front && !isThisApplication(front))

@@ -271,6 +271,10 @@
 <context>
     <name>AppState</name>
     <message>
+        <source>Couldn't save your history: %1</source>
+        <translation>ታሪክዎን ማስቀመጥ አልተቻለም፦ %1</translation>
+    </message>
+    <message>
         <source>You've used today's free minutes. Create an account in Settings for 7 minutes a day.</source>
         <translation>የዛሬው ነፃ ደቂቃዎች አልቀዋል። በቅንብሮች ውስጥ መለያ ይፍጠሩ — በቀን 7 ደቂቃ።</translation>
     </message>
