@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
 #include <QUuid>
@@ -255,6 +256,35 @@ TEST_F(TranscribeCommand, AFileNameThatIsNotUtf8ReachesTheDecoder)
     // The user's file is left where it was.
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).contains(QStringLiteral("call.opus")));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3); // speech.wav, call.opus and the copy
+}
+
+TEST_F(TranscribeCommand, FilesInAFolderNamedLikeOursAreNeverDeleted)
+{
+    // The user's file in a folder named like the ones the drop handler makes: before, the run
+    // took it for a received copy and deleted it (and the folder), on failure too.
+    Backend backend;
+    ASSERT_TRUE(backend.started());
+    const QString opus = toOpus(speak(folder, QStringLiteral("Please call me tomorrow")), QStringLiteral("call.opus"));
+    const QString temp = TestHome::path() + QStringLiteral("/tmp");
+    const QString lookalike = temp + QStringLiteral("/mvx-drop-x");
+    ASSERT_TRUE(QDir().mkpath(lookalike));
+    ASSERT_TRUE(QFile::copy(opus, lookalike + QStringLiteral("/a.opus")));
+    QFile damaged(lookalike + QStringLiteral("/b.mp3")); // fails to decode
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("shopping list");
+    damaged.close();
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temp);
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(TestHome::binaryPath(QStringLiteral("bin/meravox")),
+        {QStringLiteral("transcribe"), lookalike + QStringLiteral("/a.opus"), lookalike + QStringLiteral("/b.mp3")});
+    ASSERT_TRUE(process.waitForFinished(90000));
+    EXPECT_EQ(process.exitCode(), 1) << process.readAllStandardError().constData();
+    EXPECT_TRUE(QFile::exists(lookalike + QStringLiteral("/a.opus")));
+    EXPECT_TRUE(QFile::exists(lookalike + QStringLiteral("/b.mp3")));
 }
 
 TEST_F(TranscribeCommand, AHistoryThatCannotBeSavedIsAFailure)
