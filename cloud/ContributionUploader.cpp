@@ -90,9 +90,7 @@ QCoro::Task<> submit(std::vector<float> samples, QString spokenText, std::option
     if (finalText)
         final = finalText->trimmed();
     const QString device = ProxyService::deviceID();
-    const QString language = SharedStore::store()
-                                 .stringValue(QString::fromLatin1(SharedStore::Key::languageMode))
-                                 .value_or(QStringLiteral("am-en"));
+    const QString language = SharedStore::languageMode().value_or(QStringLiteral("am-en"));
     QCoro::Task<> running = upload(std::move(samples), spoken, final, duration, device, language);
     co_await running;
 }

@@ -86,8 +86,7 @@ AppState::AppState(Collaborators collaborators, QObject* parent)
     // 1. Settings.
     auto& store = SharedStore::store();
     m_useCorrection = store.boolValue(QString::fromLatin1(SharedStore::Key::useCorrection)).value_or(true);
-    m_dictationLanguage = dictationLanguageFromRaw(
-        store.stringValue(QString::fromLatin1(SharedStore::Key::languageMode)).value_or(QString()))
+    m_dictationLanguage = dictationLanguageFromRaw(SharedStore::languageMode().value_or(QString()))
                               .value_or(DictationLanguage::amharicEnglish);
     m_fastEnglishFirst = store.boolValue(QString::fromLatin1(SharedStore::Key::fastEnglishFirst)).value_or(true);
     m_dataSharingConsent = store.boolValue(QString::fromLatin1(SharedStore::Key::dataSharingConsent)).value_or(false);

@@ -198,8 +198,8 @@ void onInterrupt(int)
     [[maybe_unused]] const auto written = ::write(interruptPipe[1], &byte, 1);
 }
 
-// Ctrl+C or a termination request ends the event loop, so the user's language setting is still
-// put back; a second one ends the process at once.
+// Ctrl+C or a termination request ends the event loop, so the history is still saved; a second
+// one ends the process at once.
 void quitOnInterrupt(QCoreApplication& app)
 {
     if (::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -256,12 +256,10 @@ int run(int argc, char* argv[], const CommandLine& command)
     // Standard output carries nothing but transcripts, so that it can be piped.
     ProxyService::setDiagnosticsToStandardError(true);
 
-    // The language asked for holds for this run only; the user's setting is put back afterwards.
-    auto& store = SharedStore::store();
-    const QString languageKey = QString::fromLatin1(SharedStore::Key::languageMode);
-    const std::optional<QString> storedLanguage = store.stringValue(languageKey);
+    // The language asked for holds for this run only and is never stored: a running application
+    // and other runs share the setting.
     if (!command.language.isEmpty())
-        store.setString(languageKey, command.language);
+        SharedStore::setProcessLanguageMode(command.language);
 
     const std::unique_ptr<Platform> platform = terminalPlatform();
     int status = 1;
@@ -278,12 +276,6 @@ int run(int argc, char* argv[], const CommandLine& command)
         status = app.exec();
     }
 
-    if (!command.language.isEmpty()) {
-        if (storedLanguage)
-            store.setString(languageKey, *storedLanguage);
-        else
-            store.remove(languageKey);
-    }
     return status;
 }
 

@@ -158,9 +158,30 @@ MeravoxTranscriptionQuality transcriptionQuality()
         : MeravoxTranscriptionQuality::best;
 }
 
+namespace {
+QMutex processLanguageMutex;
+std::optional<QString> processLanguage;
+} // namespace
+
+std::optional<QString> languageMode()
+{
+    {
+        QMutexLocker guard(&processLanguageMutex);
+        if (processLanguage)
+            return processLanguage;
+    }
+    return store().stringValue(k(Key::languageMode));
+}
+
+void setProcessLanguageMode(std::optional<QString> mode)
+{
+    QMutexLocker guard(&processLanguageMutex);
+    processLanguage = std::move(mode);
+}
+
 QStringList languageCodesForCloud()
 {
-    const auto mode = store().stringValue(k(Key::languageMode));
+    const auto mode = languageMode();
     if (mode == QStringLiteral("am"))
         return {QStringLiteral("am-ET")};
     if (mode == QStringLiteral("en"))
@@ -170,7 +191,7 @@ QStringList languageCodesForCloud()
 
 bool englishAllowed()
 {
-    return store().stringValue(k(Key::languageMode)) != QStringLiteral("am");
+    return languageMode() != QStringLiteral("am");
 }
 
 std::optional<QString> quotaTier()

@@ -391,7 +391,9 @@ TEST_F(TranscribeCommand, AsksOnATerminal)
     EXPECT_EQ(backend.count(QStringLiteral("transcribe")), 1);
 }
 
-TEST_F(TranscribeCommand, InterruptedRunPutsTheLanguageSettingBack)
+// --language holds for the run alone and is never written: a running application would pick it up
+// meanwhile, and two overlapping runs used to leave the wrong value for good.
+TEST_F(TranscribeCommand, TheLanguageOfARunNeverReachesTheSettings)
 {
     // Replies held long enough to interrupt the run while it waits for the backend.
     Backend backend(20000);
@@ -407,8 +409,7 @@ TEST_F(TranscribeCommand, InterruptedRunPutsTheLanguageSettingBack)
     ASSERT_TRUE(QTest::qWaitFor([&] { return backend.count(QStringLiteral("quota-probe")) > 0; }, 30000));
     SharedStore::resetForTesting();
     EXPECT_EQ(
-        SharedStore::store().stringValue(QString::fromLatin1(SharedStore::Key::languageMode)), QStringLiteral("am-en"));
-
+        SharedStore::store().stringValue(QString::fromLatin1(SharedStore::Key::languageMode)), QStringLiteral("am"));
     ::kill(pid_t(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(10000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
