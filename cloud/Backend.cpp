@@ -112,6 +112,9 @@ QCoro::Task<Result<BackendReply, NetworkError>> send(QNetworkRequest request, QB
     idle.stop();
     overall.stop();
 
+    // A body that arrived whole before the progress check could end it.
+    if (reply->bytesAvailable() > bodyLimit)
+        *tooLarge = true;
     if (*tooLarge) {
         // The backend's failure, as a server error: nothing of the body is kept.
         Result<BackendReply, NetworkError> refused(BackendReply {tooLargeStatus, {}});
