@@ -2,6 +2,7 @@
 #include "QuotaPayload.h"
 
 #include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cstddef>
 #include <cstdint>
