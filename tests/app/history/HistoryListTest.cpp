@@ -116,14 +116,19 @@ TEST(TranscriptionHistory, DeleteRemovesEveryEntryWithTheIdAndAlwaysSaves)
     writeBytes(historyPath(), *TranscriptionEntry::encodeList(stored));
     TranscriptionHistory history(historyPath());
 
+    // The file is shared: a save merges this process's changes into it as it is now, so what
+    // another hand removed stays removed.
     QFile::remove(historyPath());
     history.deleteEntry(QUuid::createUuid());
     wait(history.saved());
     EXPECT_EQ(texts(history.transcriptions()), texts(stored));
-    EXPECT_EQ(storedTexts(historyPath()), texts(stored)) << "an unknown id still saves";
+    EXPECT_EQ(readBytes(historyPath()), QByteArray("[]")) << "an unknown id still saves";
 
+    writeBytes(historyPath(), *TranscriptionEntry::encodeList(stored));
     history.deleteEntry(twin.id);
     EXPECT_EQ(texts(history.transcriptions()), (QStringList {QStringLiteral("a"), QStringLiteral("b")}));
+    wait(history.saved());
+    EXPECT_EQ(storedTexts(historyPath()), (QStringList {QStringLiteral("a"), QStringLiteral("b")}));
     history.clearAll();
     EXPECT_TRUE(history.transcriptions().isEmpty());
     wait(history.saved());
