@@ -129,7 +129,12 @@ QCoro::Task<Result<BackendReply, NetworkError>> send(QNetworkRequest request, QB
         Result<BackendReply, NetworkError> failed(NetworkError::fromReply(*reply, *timedOut));
         co_return failed;
     }
-    Result<BackendReply, NetworkError> received(BackendReply {status.toInt(), reply->readAll()});
+    QByteArray replyBody = reply->read(bodyLimit + 1);
+    if (replyBody.size() > bodyLimit) {
+        Result<BackendReply, NetworkError> refused(BackendReply {tooLargeStatus, {}});
+        co_return refused;
+    }
+    Result<BackendReply, NetworkError> received(BackendReply {status.toInt(), std::move(replyBody)});
     co_return received;
 }
 
