@@ -7,9 +7,11 @@
 #include "ui/popover/PopoverRender.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -42,8 +44,9 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationDomain(QStringLiteral("tamsel.com"));
 
     QStringList arguments;
+    const bool transcribing = argc > 1 && std::strcmp(argv[1], "transcribe") == 0;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << (transcribing && i > 1 ? TranscribeCommand::argumentPath(argv[i]) : QFile::decodeName(argv[i]));
     const CommandLine command = CommandLine::parse(arguments);
     switch (command.action) {
     case CommandLine::Action::help:
@@ -66,8 +69,14 @@ int main(int argc, char* argv[])
     }
 
     SingleInstance instance;
-    if (!instance.claim())
+    const SingleInstance::Claim claim = instance.claim();
+    if (claim == SingleInstance::Claim::heldElsewhere)
         return forwardToRunningInstance(argc, argv, command.request);
+    // Without a lock Meravox still starts, alone: that beats never starting at all.
+    if (claim == SingleInstance::Claim::failed)
+        std::fprintf(stderr, "meravox: cannot take the instance lock in %s; starting without it\n",
+            qPrintable(SingleInstance::folder().isEmpty() ? QStringLiteral("(no private runtime folder)")
+                                                          : SingleInstance::folder()));
     // Nothing runs that could be asked to quit.
     if (command.request.kind == InstanceRequest::Kind::quit)
         return 0;

@@ -1,5 +1,6 @@
 #include "Backend.h"
 
+#include "RetryPolicy.h"
 #include "store/SharedStore.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,7 @@ QNetworkRequest request(const QUrl& url, double timeoutSeconds)
 {
     QNetworkRequest r(url);
     r.setTransferTimeout(int(std::lround(std::max(timeoutSeconds, 0.001) * 1000)));
+    r.setAttribute(deadlineAttribute, RetryPolicy::overallDeadline(timeoutSeconds));
     r.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     r.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     return r;
@@ -56,9 +58,12 @@ QNetworkRequest request(const QUrl& url, double timeoutSeconds)
 
 QCoro::Task<Result<BackendReply, NetworkError>> send(QNetworkRequest request, QByteArray method, QByteArray body)
 {
-    // Our own inactivity timer rather than Qt's: Qt reports its expiry as a plain abort.
+    // Our own inactivity timer rather than Qt's: Qt reports its expiry as a plain abort. It starts
+    // again on every byte, so a server dripping bytes is ended by the overall deadline instead.
     const int timeoutMs = request.transferTimeout();
     request.setTransferTimeout(0);
+    const double deadlineSeconds = request.attribute(deadlineAttribute).toDouble();
+    const qint64 bodyLimit = request.attribute(bodyLimitAttribute, maxReplyBytes).toLongLong();
     QNetworkAccessManager& manager = network();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         method == "GET" ? manager.get(request) : manager.sendCustomRequest(request, method, body),
@@ -79,9 +84,42 @@ QCoro::Task<Result<BackendReply, NetworkError>> send(QNetworkRequest request, QB
         QObject::connect(r, &QNetworkReply::downloadProgress, &idle, restart);
         idle.start(timeoutMs);
     }
+    QTimer overall;
+    overall.setSingleShot(true);
+    if (deadlineSeconds > 0) {
+        QNetworkReply* r = reply.get();
+        QObject::connect(&overall, &QTimer::timeout, r, [r, timedOut] {
+            *timedOut = true;
+            r->abort();
+        });
+        overall.start(std::chrono::milliseconds(std::lround(deadlineSeconds * 1000)));
+    }
+    // A reply body beyond the limit is never held: the transfer ends as soon as it is passed.
+    auto tooLarge = std::make_shared<bool>(false);
+    {
+        QNetworkReply* r = reply.get();
+        auto checkSize = [r, tooLarge, bodyLimit](qint64 received, qint64 total) {
+            if (*tooLarge || (received <= bodyLimit && total <= bodyLimit))
+                return;
+            *tooLarge = true;
+            // Queued: aborting inside the progress signal would finish the reply mid-emission.
+            QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection);
+        };
+        QObject::connect(r, &QNetworkReply::downloadProgress, r, checkSize);
+    }
     if (!reply->isFinished())
         co_await reply.get();
     idle.stop();
+    overall.stop();
+
+    // A body that arrived whole before the progress check could end it.
+    if (reply->bytesAvailable() > bodyLimit)
+        *tooLarge = true;
+    if (*tooLarge) {
+        // The backend's failure, as a server error: nothing of the body is kept.
+        Result<BackendReply, NetworkError> refused(BackendReply {tooLargeStatus, {}});
+        co_return refused;
+    }
 
     const QNetworkReply::NetworkError code = reply->error();
     // Below HTTP: no connection, a dropped one, a timeout. Everything else carries a status.
@@ -91,7 +129,12 @@ QCoro::Task<Result<BackendReply, NetworkError>> send(QNetworkRequest request, QB
         Result<BackendReply, NetworkError> failed(NetworkError::fromReply(*reply, *timedOut));
         co_return failed;
     }
-    Result<BackendReply, NetworkError> received(BackendReply {status.toInt(), reply->readAll()});
+    QByteArray replyBody = reply->read(bodyLimit + 1);
+    if (replyBody.size() > bodyLimit) {
+        Result<BackendReply, NetworkError> refused(BackendReply {tooLargeStatus, {}});
+        co_return refused;
+    }
+    Result<BackendReply, NetworkError> received(BackendReply {status.toInt(), std::move(replyBody)});
     co_return received;
 }
 

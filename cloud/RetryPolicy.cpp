@@ -1,13 +1,25 @@
 #include "RetryPolicy.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace RetryPolicy {
+
+namespace {
+constexpr double jobBudgetSeconds = 60;
+}
 
 double requestTimeout(bool applyCorrection, double audioSeconds)
 {
     const double base = std::isfinite(audioSeconds) && audioSeconds >= 0 ? 20 + 0.25 * audioSeconds : 20;
     return (applyCorrection ? 12 : 0) + base;
+}
+
+double overallDeadline(double inactivityTimeoutSeconds)
+{
+    if (!std::isfinite(inactivityTimeoutSeconds) || inactivityTimeoutSeconds <= 0)
+        return jobBudgetSeconds;
+    return std::min(2 * inactivityTimeoutSeconds, std::max(jobBudgetSeconds, inactivityTimeoutSeconds));
 }
 
 bool shouldRetry(int retriesSoFar, double attemptSeconds, double jobSeconds)
@@ -17,7 +29,7 @@ bool shouldRetry(int retriesSoFar, double attemptSeconds, double jobSeconds)
 
 bool isOverBudget(double jobSeconds)
 {
-    return jobSeconds >= 60;
+    return jobSeconds >= jobBudgetSeconds;
 }
 
 bool isRetryable(const CloudError& error)

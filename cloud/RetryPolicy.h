@@ -6,6 +6,9 @@
 namespace RetryPolicy {
 
 double requestTimeout(bool applyCorrection, double audioSeconds);
+// The most one request may take in all, however its bytes trickle in: its inactivity timeout
+// twice over (an upload and a reply each get the whole timeout), never past the job's budget.
+double overallDeadline(double inactivityTimeoutSeconds);
 // attemptSeconds: since the failed attempt was sent; jobSeconds: since the transcription began.
 bool shouldRetry(int retriesSoFar, double attemptSeconds, double jobSeconds);
 bool isOverBudget(double jobSeconds);

@@ -10,11 +10,11 @@ function(meravox_add_subdirectories dir)
   endforeach()
 endfunction()
 
-# meravox_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI])
+# meravox_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [GUI] [LABELS <labels...>])
 # One GoogleTest executable per module folder, run through CTest. Every test process
 # gets its own temporary HOME and XDG folders from the shared test main.
 function(meravox_add_test)
-  cmake_parse_arguments(T "GUI" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} MeravoxTestSupport GTest::gtest GTest::gmock)
   if(T_GUI)
@@ -30,7 +30,8 @@ function(meravox_add_test)
     DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES
     PROPERTIES TIMEOUT ${T_TIMEOUT}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               LABELS "${T_LABELS}")
 endfunction()
 
 # Module folders add sources to TARGET from their own CMakeLists.txt, which AUTOMOC's dependency

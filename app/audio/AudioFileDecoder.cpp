@@ -18,9 +18,12 @@ extern "C" {
 #include <opus_multistream.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace AudioFileDecoder {
 
@@ -45,6 +48,19 @@ qint64 sampleLimit(double maxSeconds)
 DecodeError failure(DecodeError::Kind kind, const QString& path)
 {
     return {kind, QFileInfo(path).fileName()};
+}
+
+// A FIFO would block the open forever and a device never ends: only regular files are read.
+bool isRegularFile(const QString& path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+qint64 fileSize(const QString& path)
+{
+    struct stat info { };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_size) : 0;
 }
 
 // Keeps the file open and mapped (or read, where mapping is refused) for the parse.
@@ -92,9 +108,12 @@ Result<double, DecodeError> oggDuration(const QString& path)
     if (!stream)
         return stream.error();
     const qint64 fromGranule = stream->finalGranule - stream->preSkip;
-    if (fromGranule > 0)
+    const qint64 fromPackets = stream->packetSamples - stream->preSkip;
+    // A damaged final granule can claim millennia; trust it only near what the packets hold
+    // (they differ by the end trim, less than a packet, in a sound file).
+    if (fromGranule > 0 && isPlausibleGranule(fromGranule, fromPackets))
         return double(fromGranule) / opusRate;
-    return std::max(0.0, double(stream->packetSamples - stream->preSkip) / opusRate);
+    return std::max(0.0, double(fromPackets) / opusRate);
 }
 
 // libopus at 16 kHz, one packet at a time, to mono. Plain streams use a mono decoder (which mixes
@@ -221,13 +240,26 @@ struct FrameFreer {
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
 
 // Local files only: a playlist inside a dropped file must not make FFmpeg open URLs.
-FormatPtr openFormat(const QString& path)
+// Ends FFmpeg's work once the deadline has passed: its demuxers can crawl over a damaged tail for
+// minutes (a WAV ending in zeros is read as countless empty chunks).
+struct Deadline {
+    std::chrono::steady_clock::time_point at;
+    bool passed() const { return std::chrono::steady_clock::now() >= at; }
+    static int interrupt(void* self) { return static_cast<const Deadline*>(self)->passed() ? 1 : 0; }
+};
+
+FormatPtr openFormat(const QString& path, Deadline& deadline)
 {
     quietFfmpeg();
     const QByteArray url = "file:" + QFile::encodeName(QFileInfo(path).absoluteFilePath());
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    AVFormatContext* context = nullptr;
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context) {
+        av_dict_free(&options);
+        return nullptr;
+    }
+    context->interrupt_callback = AVIOInterruptCB {&Deadline::interrupt, &deadline};
     const int opened = avformat_open_input(&context, url.constData(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0)
@@ -251,9 +283,10 @@ double containerSeconds(const AVFormatContext* context)
     return longest;
 }
 
-Result<double, DecodeError> ffmpegDuration(const QString& path)
+Result<double, DecodeError> ffmpegDuration(const QString& path, std::chrono::milliseconds budget)
 {
-    const FormatPtr format = openFormat(path);
+    Deadline deadline {std::chrono::steady_clock::now() + budget};
+    const FormatPtr format = openFormat(path, deadline);
     if (!format)
         return failure(DecodeError::Kind::unreadable, path);
     const double seconds = containerSeconds(format.get());
@@ -344,11 +377,13 @@ private:
     AVChannelLayout m_layout {};
 };
 
-Result<std::vector<float>, DecodeError> decodeWithFfmpeg(const QString& path, double maxSeconds)
+Result<std::vector<float>, DecodeError> decodeWithFfmpeg(
+    const QString& path, double maxSeconds, std::chrono::milliseconds budget)
 {
     const double seconds = clampSeconds(maxSeconds);
     const qint64 limit = sampleLimit(seconds);
-    const FormatPtr format = openFormat(path);
+    Deadline deadline {std::chrono::steady_clock::now() + budget};
+    const FormatPtr format = openFormat(path, deadline);
     if (!format)
         return failure(DecodeError::Kind::unreadable, path);
 
@@ -397,7 +432,9 @@ Result<std::vector<float>, DecodeError> decodeWithFfmpeg(const QString& path, do
     };
 
     bool endOfInput = false;
-    while (!out.full() && !endOfInput) {
+    // The deadline is checked here as well as inside FFmpeg's reads, so that decoding which spins
+    // without reading (packets that yield nothing) is bounded too.
+    while (!out.full() && !endOfInput && !deadline.passed()) {
         const int read = av_read_frame(format.get(), packet.get());
         if (read < 0) {
             // End of file, or damage: keep what decoded before it.
@@ -418,12 +455,22 @@ Result<std::vector<float>, DecodeError> decodeWithFfmpeg(const QString& path, do
     if (endOfInput && !out.full() && !out.finish())
         return failure(DecodeError::Kind::unreadable, path);
 
-    if (samples.empty() && decodeFailed)
+    // Past the deadline what decoded so far is kept, as after damage; with nothing, the file is refused.
+    if (samples.empty() && (decodeFailed || deadline.passed()))
         return failure(DecodeError::Kind::unreadable, path);
     return samples;
 }
 
 } // namespace
+
+std::chrono::milliseconds timeBudget(qint64 fileSize)
+{
+    // Generous for real files (a ten-minute WAV decodes in well under a second) and for a loaded
+    // machine, yet no file holds a job for more than two minutes.
+    using namespace std::chrono;
+    const milliseconds proportional {std::max<qint64>(fileSize, 0) / (8 * 1024) * 1000 / 1024}; // 8 MB/s
+    return std::min<milliseconds>(seconds(20) + proportional, seconds(120));
+}
 
 bool usesOggPath(const QString& path)
 {
@@ -442,12 +489,28 @@ bool isPlausibleOggLength(qint64 decodedSamples, qint64 selectedSamples, int pre
 
 Result<double, DecodeError> durationOfFile(const QString& path)
 {
-    return usesOggPath(path) ? oggDuration(path) : ffmpegDuration(path);
+    if (!isRegularFile(path))
+        return failure(DecodeError::Kind::unreadable, path);
+    return usesOggPath(path) ? oggDuration(path) : ffmpegDuration(path, timeBudget(fileSize(path)));
+}
+
+bool isPlausibleGranule(qint64 fromGranule, qint64 fromPackets)
+{
+    constexpr qint64 slack = 2 * 5760; // two of the longest packets
+    return std::abs(fromGranule - fromPackets) <= std::max(slack, std::abs(fromPackets) / 10);
 }
 
 Result<std::vector<float>, DecodeError> decodeFile(const QString& path, double maxSeconds)
 {
-    auto decoded = usesOggPath(path) ? decodeOgg(path, maxSeconds) : decodeWithFfmpeg(path, maxSeconds);
+    return decodeFileWithin(path, maxSeconds, timeBudget(fileSize(path)));
+}
+
+Result<std::vector<float>, DecodeError> decodeFileWithin(
+    const QString& path, double maxSeconds, std::chrono::milliseconds budget)
+{
+    if (!isRegularFile(path))
+        return failure(DecodeError::Kind::unreadable, path);
+    auto decoded = usesOggPath(path) ? decodeOgg(path, maxSeconds) : decodeWithFfmpeg(path, maxSeconds, budget);
     if (!decoded)
         return decoded;
     std::vector<float>& samples = *decoded;

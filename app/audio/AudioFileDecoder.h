@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <vector>
 
 // Measures and decodes audio files to 16 kHz mono float. Ogg Opus (chosen by extension) goes
@@ -22,7 +23,12 @@ QCoro::Task<Result<std::vector<float>, DecodeError>> decode(QUrl url, double max
 
 // The same work, blocking the calling thread: for workers and command-line tools.
 Result<double, DecodeError> durationOfFile(const QString& path);
+// Only regular files are opened; FFmpeg's work ends at a deadline that grows with the file size.
 Result<std::vector<float>, DecodeError> decodeFile(const QString& path, double maxSeconds);
+// decodeFile with the FFmpeg deadline given (decodeFile uses timeBudget of the file's size).
+Result<std::vector<float>, DecodeError> decodeFileWithin(
+    const QString& path, double maxSeconds, std::chrono::milliseconds budget);
+std::chrono::milliseconds timeBudget(qint64 fileSize);
 
 // Whether the file's extension (ogg, opus, oga in any case) selects the Ogg Opus path.
 bool usesOggPath(const QString& path);
@@ -30,5 +36,8 @@ bool usesOggPath(const QString& path);
 // Whether decodedSamples (16 kHz) is within 10 % of what packets totalling selectedSamples
 // (48 kHz, pre-skip included) promise.
 bool isPlausibleOggLength(qint64 decodedSamples, qint64 selectedSamples, int preSkip);
+
+// Whether a final granule (48 kHz, pre-skip removed) agrees with the packets' own sample count.
+bool isPlausibleGranule(qint64 fromGranule, qint64 fromPackets);
 
 } // namespace AudioFileDecoder

@@ -74,6 +74,10 @@ AppState::AppState(Collaborators collaborators, QObject* parent)
         m_history = std::make_unique<TranscriptionHistory>();
     connect(m_history.get(), &TranscriptionHistory::changed, this, &AppState::transcriptionsChanged);
     connect(&SettingsNotifier::instance(), &SettingsNotifier::changed, this, &AppState::onSettingChanged);
+    // Once per run of failures (the history keeps the entries and retries with the next save).
+    connect(m_history.get(), &TranscriptionHistory::saveFailed, this, [this](const QString& reason) {
+        setStatus(AppStatus::error(tr("Couldn't save your history: %1").arg(reason)));
+    });
 
     m_quota = new QuotaModel(m_cloud.probeQuota, this);
     connect(m_quota, &QuotaModel::changed, this, &AppState::quotaChanged);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QMutex>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +107,24 @@ int wordCount(const QString& text)
     return count;
 }
 
+namespace {
+QMutex foldersMutex;
+QSet<QString>& ourFolders()
+{
+    static QSet<QString> folders;
+    return folders;
+}
+} // namespace
+
+void rememberTemporaryFolder(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty())
+        return;
+    QMutexLocker guard(&foldersMutex);
+    ourFolders().insert(canonical);
+}
+
 bool removeTemporaryCopy(const QUrl& url, const QString& temporaryRoot)
 {
     if (!url.isLocalFile())
@@ -117,10 +137,19 @@ bool removeTemporaryCopy(const QUrl& url, const QString& temporaryRoot)
     const QString parent = QFileInfo(folder.absolutePath()).canonicalFilePath();
     if (root.isEmpty() || parent != root)
         return false;
+    const QString ours = folder.canonicalFilePath();
+    {
+        QMutexLocker guard(&foldersMutex);
+        if (ours.isEmpty() || !ourFolders().contains(ours))
+            return false;
+    }
     QFile::remove(file.absoluteFilePath());
     QDir dir(folder.absoluteFilePath());
-    if (dir.exists() && dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        dir.rmdir(dir.absolutePath());
+    if (dir.exists() && dir.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+        && dir.rmdir(dir.absolutePath())) {
+        QMutexLocker guard(&foldersMutex);
+        ourFolders().remove(ours);
+    }
     return true;
 }
 

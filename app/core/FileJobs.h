@@ -53,9 +53,14 @@ QString promiseFailureText(const QStringList& names);
 // Pieces left after splitting at spaces and line breaks, empty pieces omitted.
 int wordCount(const QString& text);
 
-// Deletes a received copy and then its folder once empty, but only for a file whose folder is
-// named mvx-drop-… and lies directly in temporaryRoot: a user's own file is never touched.
-// True when the file was a temporary copy (whether or not deleting it worked).
+// Records a folder this process created for copies it received. Only files in such a folder are
+// ever removed: a path alone (a folder of the user's named mvx-drop-…) never makes a file ours.
+void rememberTemporaryFolder(const QString& path);
+
+// Deletes a received copy and then its folder once empty, but only for a file whose folder this
+// process created (rememberTemporaryFolder), is named mvx-drop-… and lies directly in
+// temporaryRoot: a user's own file is never touched. True when the file was a temporary copy
+// (whether or not deleting it worked).
 bool removeTemporaryCopy(const QUrl& url, const QString& temporaryRoot = QString());
 
 } // namespace FileJobs

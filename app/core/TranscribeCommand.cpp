@@ -1,5 +1,6 @@
 #include "core/TranscribeCommand.h"
 
+#include "ProxyService.h"
 #include "audio/NoMicrophone.h"
 #include "core/AppState.h"
 #include "core/CommandLine.h"
@@ -15,12 +16,16 @@
 
 #include <QCoreApplication>
 #include <QCoroFuture>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -166,10 +171,16 @@ private:
         saveAndQuit();
     }
 
-    // The history is written on its own thread; wait for it before the process ends.
+    // The history is written on its own thread; wait for it before the process ends. A transcript
+    // printed but never recorded is a failure the exit status tells.
     QCoro::Task<> saveAndQuit()
     {
         co_await m_state.history().saved();
+        if (const std::optional<QString> error = m_state.history().saveError()) {
+            std::fprintf(stderr, "meravox: warning: the history could not be saved: %s\n", qPrintable(*error));
+            std::fflush(stderr);
+            m_failed = true;
+        }
         QCoreApplication::exit(m_failed ? 1 : 0);
     }
 
@@ -187,8 +198,8 @@ void onInterrupt(int)
     [[maybe_unused]] const auto written = ::write(interruptPipe[1], &byte, 1);
 }
 
-// Ctrl+C or a termination request ends the event loop, so the user's language setting is still
-// put back; a second one ends the process at once.
+// Ctrl+C or a termination request ends the event loop, so the history is still saved; a second
+// one ends the process at once.
 void quitOnInterrupt(QCoreApplication& app)
 {
     if (::pipe2(interruptPipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -208,6 +219,33 @@ void quitOnInterrupt(QCoreApplication& app)
 
 namespace TranscribeCommand {
 
+QString argumentPath(const char* raw)
+{
+    const QByteArray bytes(raw);
+    const QString decoded = QFile::decodeName(bytes);
+    if (QFile::encodeName(decoded) == bytes || ::access(raw, F_OK) != 0)
+        return decoded;
+    // Removed with its links when the process ends; the files they point to stay untouched.
+    static QTemporaryDir links(QDir::tempPath() + QStringLiteral("/meravox-names-XXXXXX"));
+    if (!links.isValid())
+        return decoded;
+    QByteArray target = bytes;
+    if (!target.startsWith('/')) {
+        char cwd[PATH_MAX];
+        if (::getcwd(cwd, sizeof cwd) == nullptr)
+            return decoded;
+        target = QByteArray(cwd) + '/' + target;
+    }
+    // The readable name keeps the extension, which chooses the decoder.
+    static int count = 0;
+    const QString folder = links.filePath(QString::number(++count));
+    QDir().mkpath(folder);
+    const QString link = folder + u'/' + QFileInfo(decoded).fileName();
+    if (::symlink(target.constData(), QFile::encodeName(link).constData()) != 0)
+        return decoded;
+    return link;
+}
+
 int run(int argc, char* argv[], const CommandLine& command)
 {
     QCoreApplication app(argc, argv);
@@ -216,12 +254,10 @@ int run(int argc, char* argv[], const CommandLine& command)
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         QLoggingCategory::setFilterRules(QStringLiteral("meravox.info=false\nmeravox.drop.info=false"));
 
-    // The language asked for holds for this run only; the user's setting is put back afterwards.
-    auto& store = SharedStore::store();
-    const QString languageKey = SharedStore::Key::languageMode.key();
-    const std::optional<QString> storedLanguage = store.stringValue(languageKey);
+    // The language asked for holds for this run only and is never stored: a running application
+    // and other runs share the setting.
     if (!command.language.isEmpty())
-        store.setString(languageKey, command.language);
+        SharedStore::setProcessLanguageMode(command.language);
 
     const std::unique_ptr<Platform> platform = terminalPlatform();
     int status = 1;
@@ -238,12 +274,6 @@ int run(int argc, char* argv[], const CommandLine& command)
         status = app.exec();
     }
 
-    if (!command.language.isEmpty()) {
-        if (storedLanguage)
-            store.setString(languageKey, *storedLanguage);
-        else
-            store.remove(languageKey);
-    }
     return status;
 }
 

@@ -51,6 +51,14 @@ QFuture<void> SerialFileWriter::write(Producer produce)
     });
 }
 
+QFuture<void> SerialFileWriter::run(std::function<void()> job)
+{
+    return enqueue([shared = m_shared, job = std::move(job)] {
+        if (!shared->disabled)
+            job();
+    });
+}
+
 QFuture<void> SerialFileWriter::disable()
 {
     return enqueue([shared = m_shared] { shared->disabled = true; });

@@ -28,6 +28,9 @@ public:
 
     // Queues a job; a write error is swallowed (the next job writes the whole file again).
     QFuture<void> write(Producer produce);
+    // Queues a job of the caller's own that does its own writing (a merge under a lock); it is
+    // skipped, like a write, once the writer is disabled.
+    QFuture<void> run(std::function<void()> job);
     // Queues a job after which no job writes any more.
     QFuture<void> disable();
     // Finishes once every job queued before it has run.

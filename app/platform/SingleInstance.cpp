@@ -6,6 +6,8 @@
 #include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -13,13 +15,56 @@
 
 #include <chrono>
 
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using namespace std::chrono_literals;
 
 namespace {
+// Ours alone: a real folder (not a link), owned by us, closed to everyone else.
+bool isPrivateFolder(const QString& path)
+{
+    struct stat info { };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
+bool makePrivateFolder(const QString& path)
+{
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return isPrivateFolder(path);
+}
+
+// Socket addresses are limited to 108 bytes.
+bool socketFits(const QString& folder)
+{
+    return QFile::encodeName(folder + QStringLiteral("/meravox.socket")).size()
+        < qsizetype(sizeof(sockaddr_un::sun_path));
+}
+
 QString runtimeFolder()
 {
-    // Qt falls back to a private folder under /tmp when XDG_RUNTIME_DIR is unset or unsafe.
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // $XDG_RUNTIME_DIR when it is sound; Qt answers nothing when it is unset and its own fallback
+    // under /tmp belongs to someone else, and every launch would then think Meravox was running.
+    const QString standard = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!standard.isEmpty() && isPrivateFolder(standard) && socketFits(standard))
+        return standard;
+    // Every launch must find the same folder, so the candidates are fixed, and each is checked.
+    const QString uid = QString::number(::geteuid());
+    const QString candidates[] = {
+        QDir::tempPath() + QStringLiteral("/meravox-runtime-") + uid,
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/meravox-runtime"),
+    };
+    for (const QString& candidate : candidates) {
+        QDir().mkpath(QFileInfo(candidate).absolutePath());
+        if (makePrivateFolder(candidate) && socketFits(candidate))
+            return candidate;
+    }
+    return {};
 }
 
 // A line longer than this is not one of ours.
@@ -39,25 +84,33 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::socketPath()
 {
-    return runtimeFolder() + QStringLiteral("/meravox.socket");
+    const QString folder = runtimeFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/meravox.socket");
 }
 
 QString SingleInstance::lockPath()
 {
-    return runtimeFolder() + QStringLiteral("/meravox.lock");
+    const QString folder = runtimeFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/meravox.lock");
 }
 
-bool SingleInstance::claim()
+QString SingleInstance::folder()
 {
-    QDir().mkpath(runtimeFolder());
+    return runtimeFolder();
+}
+
+SingleInstance::Claim SingleInstance::claim()
+{
+    if (runtimeFolder().isEmpty())
+        return Claim::failed;
     auto lock = std::make_unique<QLockFile>(lockPath());
     // Held for the life of the process, so it must never count as stale by age; a lock whose
     // process is gone still does.
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0))
-        return false;
+        return lock->error() == QLockFile::LockFailedError ? Claim::heldElsewhere : Claim::failed;
     m_lock = std::move(lock);
-    return true;
+    return Claim::claimed;
 }
 
 bool SingleInstance::listen()
@@ -102,6 +155,8 @@ void SingleInstance::acceptConnections()
 QCoro::Task<bool> SingleInstance::forward(InstanceRequest request, std::chrono::milliseconds patience)
 {
     const QString path = socketPath();
+    if (path.isEmpty())
+        co_return false;
     const QDeadlineTimer deadline(patience);
     while (true) {
         QLocalSocket socket;

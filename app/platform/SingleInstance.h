@@ -13,7 +13,7 @@
 class QLocalServer;
 
 // One Meravox per user session. The first instance holds a lock file and listens on a local
-// socket in $XDG_RUNTIME_DIR; later launches hand their request to it and exit.
+// socket in a private runtime folder; later launches hand their request to it and exit.
 class SingleInstance : public QObject {
     Q_OBJECT
 
@@ -21,13 +21,20 @@ public:
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;
 
+    // The private folder of the lock and socket: $XDG_RUNTIME_DIR, or where that is unset or
+    // unsound a folder we create and check (mode 0700, ours). Empty when none can be had.
+    static QString folder();
     static QString socketPath();
     static QString lockPath();
 
-    // Takes the instance lock: false when another instance holds it. A lock left behind by a
-    // crashed instance is taken over. Needs no application object, so a launch that only
-    // forwards its request never connects to the display.
-    bool claim();
+    enum class Claim {
+        claimed,
+        heldElsewhere, // another instance runs: forward to it
+        failed, // no lock could be taken at all (no private folder, an unwritable one)
+    };
+    // Takes the instance lock. A lock left behind by a crashed instance is taken over. Needs no
+    // application object, so a launch that only forwards its request never connects to the display.
+    Claim claim();
     // After claim(), with the application object: accepts requests from later launches.
     bool listen();
 

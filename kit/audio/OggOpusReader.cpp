@@ -3,12 +3,26 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
 
 namespace OggOpusReader {
 
 namespace {
 
 constexpr qsizetype pageHeaderSize = 27;
+// The longest valid Opus packet per elementary stream: 48 frames of 1 275 bytes (120 ms at 2.5 ms).
+constexpr qsizetype longestStreamPacket = 48 * 1275 + 64;
+// Kept bytes per 48 kHz sample and stream: 510 kbit/s is the codec's ceiling (about 1.33).
+constexpr qint64 keptBytesPerSample = 2;
+constexpr qint64 keptByteSlack = 64 * 1024;
+constexpr int shortestFrame = 120;
+
+qint64 saturatingMultiply(qint64 a, qint64 b)
+{
+    if (a > 0 && b > 0 && a > std::numeric_limits<qint64>::max() / b)
+        return std::numeric_limits<qint64>::max();
+    return a * b;
+}
 
 bool startsWithCapture(QByteArrayView bytes, qsizetype at)
 {
@@ -28,7 +42,13 @@ Result<Stream, ReadError> parse(QByteArrayView bytes, qint64 packetSampleLimit)
     QByteArray current;
     qint64 packetIndex = 0;
     qint64 collectedSamples = 0;
-    bool collecting = true;
+    qint64 keptBytes = 0;
+    qint64 keptByteLimit = std::numeric_limits<qint64>::max();
+    qsizetype packetByteLimit = longestStreamPacket;
+    // Every kept packet holds at least one shortest frame, so the sample limit bounds the count.
+    const qint64 keptCountLimit = packetSampleLimit / shortestFrame + 1;
+    bool collecting = packetSampleLimit > 0;
+    bool oversized = false;
 
     qsizetype at = 0;
     while (bytes.size() - at >= pageHeaderSize && startsWithCapture(bytes, at)) {
@@ -53,8 +73,12 @@ Result<Stream, ReadError> parse(QByteArrayView bytes, qint64 packetSampleLimit)
         for (qsizetype i = 0; i < segments; ++i) {
             const qsizetype length = data[tableStart + i];
             // Packet 1 (comments) is only walked; of audio past the limit only the TOC bytes are read.
-            const bool keep = packetIndex == 0 || (packetIndex >= 2 && collecting);
-            if (keep)
+            const bool keep = packetIndex == 0 || (packetIndex >= 2 && collecting && !oversized);
+            if (keep && current.size() + length > packetByteLimit) {
+                // Longer than any valid packet: walked for its TOC only, never kept.
+                oversized = true;
+                current.truncate(2);
+            } else if (keep)
                 current.append(bytes.sliced(offset, length));
             else if (packetIndex >= 2 && current.size() < 2)
                 current.append(bytes.sliced(offset, std::min<qsizetype>(length, 2 - current.size())));
@@ -73,17 +97,26 @@ Result<Stream, ReadError> parse(QByteArrayView bytes, qint64 packetSampleLimit)
                     stream.coupledCount = quint8(current[20]);
                     stream.channelMapping = current.sliced(21, channels);
                 }
+                const qint64 streams = std::max(1, stream.streamCount);
+                packetByteLimit = qsizetype(streams * longestStreamPacket);
+                keptByteLimit = saturatingMultiply(saturatingMultiply(packetSampleLimit, keptBytesPerSample), streams)
+                    + (packetSampleLimit == std::numeric_limits<qint64>::max() ? 0 : keptByteSlack);
             } else if (packetIndex >= 2 && !current.isEmpty()) {
                 const int samples = sampleCount(current);
                 stream.packetSamples += samples;
-                if (keep) {
+                // A packet of no samples (a code 3 packet counting 0 frames) is invalid and decodes to
+                // nothing; keeping it would let tiny packets cost memory without counting toward the limit.
+                if (keep && !oversized && samples > 0) {
                     collectedSamples += samples;
+                    keptBytes += current.size();
                     stream.packets.push_back(std::move(current));
-                    if (collectedSamples >= packetSampleLimit)
+                    if (collectedSamples >= packetSampleLimit || keptBytes >= keptByteLimit
+                        || qint64(stream.packets.size()) >= keptCountLimit)
                         collecting = false;
                 }
             }
             current = QByteArray();
+            oversized = false;
             ++packetIndex;
         }
         const qint64 granule = qFromLittleEndian<qint64>(data + at + 6);

@@ -19,6 +19,18 @@ QString format(QtMsgType type, const QMessageLogContext& context, const QString&
     return qFormatLogMessage(type, context, message);
 }
 
+QString redactedUrl(const QUrl& url)
+{
+    if (!url.isValid())
+        return QStringLiteral("(invalid address)");
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+}
+
+QString redactedUrl(const QString& address)
+{
+    return redactedUrl(QUrl(address.trimmed()));
+}
+
 namespace {
 void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {

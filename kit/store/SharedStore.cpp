@@ -164,9 +164,33 @@ MeravoxTranscriptionQuality transcriptionQuality()
     return value(Key::transcriptionQuality);
 }
 
+
+namespace {
+QMutex processLanguageMutex;
+std::optional<QString> processLanguage;
+} // namespace
+
+std::optional<QString> languageMode()
+{
+    {
+        QMutexLocker guard(&processLanguageMutex);
+        if (processLanguage)
+            return processLanguage;
+    }
+    return store().stringValue(Key::languageMode.key());
+}
+
+void setProcessLanguageMode(std::optional<QString> mode)
+{
+    QMutexLocker guard(&processLanguageMutex);
+    processLanguage = std::move(mode);
+}
+
 DictationLanguage dictationLanguage()
 {
-    return value(Key::languageMode);
+    if (const auto mode = languageMode())
+        return dictationLanguageFromRaw(*mode).value_or(Key::languageMode.defaultValue);
+    return Key::languageMode.defaultValue;
 }
 
 QStringList languageCodesForCloud()
@@ -378,7 +402,7 @@ QUrl backendURL()
             lastRejected = configured;
             qCWarning(lcMeravox).noquote()
                 << QStringLiteral("ignoring %1 \"%2\": only https:// or loopback http:// addresses are accepted")
-                       .arg(Key::backendURL.key(), configured);
+                       .arg(Key::backendURL.key(), Log::redactedUrl(configured));
         }
     }
     const QUrl fallback(QStringLiteral(MERAVOX_DEFAULT_BACKEND_URL));

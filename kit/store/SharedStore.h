@@ -70,6 +70,11 @@ QString text(const QString& english, const QString& amharic);
 bool autoCopy();
 MeravoxTranscriptionQuality transcriptionQuality();
 DictationLanguage dictationLanguage();
+// The dictation language: mvx_languageMode, unless this process was given its own.
+std::optional<QString> languageMode();
+// A language for this process only (`meravox transcribe --language`); the stored setting, which a
+// running application and other runs share, is never touched. Nothing clears it.
+void setProcessLanguageMode(std::optional<QString> mode);
 QStringList languageCodesForCloud();
 bool englishAllowed();
 

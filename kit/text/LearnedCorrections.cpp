@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLocale>
+#include <QLockFile>
 #include <QMutex>
 #include <QSaveFile>
 #include <QTimeZone>
@@ -19,6 +21,7 @@
 #include <unicode/utext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -137,11 +140,35 @@ ReadResult readModel(const QString& path)
     return {ReadOutcome::decoded, std::move(decoded)};
 }
 
+// The damaged file becomes learned_model.json.bak; a backup already there (an earlier damaged
+// model, perhaps the only copy of it) is first kept under a dated name, never overwritten.
 bool moveAside(const QString& path)
 {
-    const QString backup = QFileInfo(path).absolutePath() + QLatin1Char('/') + QLatin1String(backupFileName);
-    QFile::remove(backup);
+    const QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    const QString backup = folder + QLatin1String(backupFileName);
+    const QFileInfo existing(backup);
+    if (existing.exists() || existing.isSymLink()) {
+        if (!existing.isFile() || existing.isSymLink())
+            return false;
+        const QString stamp = QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("yyyyMMdd-HHmmss"));
+        QString dated = folder + QStringLiteral("learned_model.corrupt-%1.json").arg(stamp);
+        for (int n = 2; QFileInfo::exists(dated); ++n)
+            dated = folder + QStringLiteral("learned_model.corrupt-%1-%2.json").arg(stamp).arg(n);
+        if (!QFile::rename(backup, dated))
+            return false;
+    }
     return QFile::rename(path, backup);
+}
+
+// Learning runs in several processes at once (the application, mvxtool): each read-change-write
+// holds this lock beside the model, so none loses another's pairs.
+std::unique_ptr<QLockFile> lockModel(const QString& path)
+{
+    auto lock = std::make_unique<QLockFile>(path + QStringLiteral(".lock"));
+    lock->setStaleLockTime(std::chrono::seconds(30));
+    if (!lock->tryLock(10000))
+        return nullptr;
+    return lock;
 }
 
 // The model for a learning run, or nothing when the stored file exists but could not be read or
@@ -169,8 +196,12 @@ std::shared_ptr<const Decoded> loadStored()
 {
     const QString path = modelPath();
     ReadResult result = readModel(path);
-    if (result.outcome == ReadOutcome::undecodable)
-        moveAside(path);
+    if (result.outcome == ReadOutcome::undecodable) {
+        // Under the lock, and only if the file is still the damaged one: a learning run may have
+        // replaced it meanwhile.
+        if (const auto lock = lockModel(path); lock && readModel(path).outcome == ReadOutcome::undecodable)
+            moveAside(path);
+    }
     return result.decoded;
 }
 
@@ -430,6 +461,9 @@ void learn(const QString& raw, const QString& edited)
         return;
 
     const QString path = modelPath();
+    const auto lock = lockModel(path);
+    if (!lock)
+        return;
     std::optional<Model> stored = loadForWriting(path);
     if (!stored)
         return;

@@ -278,6 +278,10 @@
         <source>Couldn't hear any speech.</source>
         <translation>ንግግር አልተሰማም።</translation>
     </message>
+    <message>
+        <source>Couldn't save your history: %1</source>
+        <translation>ታሪክዎን ማስቀመጥ አልተቻለም፦ %1</translation>
+    </message>
 </context>
 <context>
     <name>QuotaModel</name>

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -203,7 +204,8 @@ Bloom sizedBloom(qint64 n)
         = std::uint64_t(std::ceil(-items * std::log(targetFalsePositiveRate) / (std::log(2.0) * std::log(2.0))));
     for (;; m += 8) {
         m = (m + 7) / 8 * 8;
-        const auto k = std::uint32_t(std::max(1.0, std::round(double(m) / items * std::log(2.0))));
+        const auto k = std::uint32_t(
+            std::clamp(std::round(double(m) / items * std::log(2.0)), 1.0, double(Bloom::maxHashCount)));
         const double rate = std::pow(1.0 - std::exp(-double(k) * items / double(m)), double(k));
         if (rate <= targetFalsePositiveRate) {
             Bloom bloom;

@@ -163,7 +163,8 @@ void LinkDownloader::download(const QList<QUrl>& links)
     const QString destination = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + u'/'
         + QLatin1String(FileJobs::temporaryFolderPrefix) + QUuid::createUuid().toString(QUuid::WithoutBraces);
     // Only the user may read what other applications handed over.
-    QDir().mkdir(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (QDir().mkdir(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        FileJobs::rememberTemporaryFolder(destination);
 
     QStringList names;
     for (const QUrl& url : links)

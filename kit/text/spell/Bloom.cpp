@@ -97,7 +97,8 @@ std::optional<Bloom> Bloom::parse(const QByteArray& file)
     bloom.m = qFromLittleEndian<quint64>(file.constData() + 8);
     bloom.k = qFromLittleEndian<quint32>(file.constData() + 16);
     const std::uint64_t available = std::uint64_t(file.size() - headerSize) * 8;
-    if (bloom.m == 0 || bloom.m > available)
+    // k = 0 would call every word attested; an absurd k makes each check run for a minute.
+    if (bloom.m == 0 || bloom.m > available || bloom.k == 0 || bloom.k > maxHashCount)
         return {};
     bloom.bits = file.mid(headerSize);
     return bloom;

@@ -19,6 +19,8 @@ struct Bloom {
     static constexpr qsizetype headerSize = 24;
     static constexpr std::uint64_t seed1 = 0xcbf29ce484222325ULL;
     static constexpr std::uint64_t seed2 = 0x55c5e55dfb685f30ULL;
+    // Far above what any useful false-positive rate needs (about 30 for one in a billion).
+    static constexpr std::uint32_t maxHashCount = 64;
 
     bool contains(const QString& word) const;
     bool containsUtf8(const QByteArray& utf8) const;
@@ -31,7 +33,7 @@ struct Bloom {
 
     // The file bytes: header and bit array.
     QByteArray serialized() const;
-    // Nothing when the bytes break the layout: too short, wrong magic, fewer than m bits, or
-    // m = 0, which cannot be probed.
+    // Nothing when the bytes break the layout: too short, wrong magic, fewer than m bits,
+    // m = 0, which cannot be probed, or k outside 1…maxHashCount.
     static std::optional<Bloom> parse(const QByteArray& file);
 };

@@ -10,13 +10,21 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QtConcurrent>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -241,6 +249,85 @@ TEST_F(AudioFileDecoderTest, OggDurationFromFinalGranule)
     const auto counted = AudioFileDecoder::durationOfFile(write(QStringLiteral("no-granule.ogg"), stream));
     ASSERT_TRUE(counted.ok());
     EXPECT_DOUBLE_EQ(*counted, (9600.0 - 312.0) / 48000.0);
+}
+
+TEST_F(AudioFileDecoderTest, DamagedFinalGranuleFallsBackToThePacketCount)
+{
+    QFile source(fixture(QStringLiteral("tone.opus")));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray good = source.readAll();
+    const auto sound = AudioFileDecoder::durationOfFile(source.fileName());
+    ASSERT_TRUE(sound.ok());
+    EXPECT_NEAR(*sound, 5.0, 0.01);
+
+    // The final page's granule rewritten to what a damaged file was seen to claim (1.9e14 s), and
+    // to a small lie; the reader does not check page checksums, so only the granule changes.
+    for (const qint64 granule : {qint64(1.9e14 * 48000), qint64(48000)}) {
+        SCOPED_TRACE(granule);
+        QByteArray damaged = good;
+        const qsizetype last = damaged.lastIndexOf("OggS");
+        ASSERT_GT(last, 0);
+        qToLittleEndian(granule, damaged.data() + last + 6);
+        const auto seconds = AudioFileDecoder::durationOfFile(write(QStringLiteral("bad-granule.opus"), damaged));
+        ASSERT_TRUE(seconds.ok());
+        EXPECT_NEAR(*seconds, 5.0, 0.05);
+    }
+}
+
+TEST_F(AudioFileDecoderTest, OnlyRegularFilesAreOpened)
+{
+    // A FIFO named like audio blocked the open forever; a directory or device is no audio either.
+    const QString fifo = path(QStringLiteral("x.ogg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString fifoWav = path(QStringLiteral("x.wav"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoWav).constData(), 0600), 0);
+    for (const QString& file : {fifo, fifoWav, QStringLiteral("/dev/zero"), dir->path()}) {
+        SCOPED_TRACE(file.toStdString());
+        QFuture<Kind> kind = QtConcurrent::run([file] {
+            const auto result = AudioFileDecoder::decodeFile(file, 60);
+            const auto seconds = AudioFileDecoder::durationOfFile(file);
+            return result.ok() || seconds.ok() ? Kind(-1) : result.error().kind;
+        });
+        for (int waited = 0; waited < 100 && !kind.isFinished(); ++waited)
+            QThread::msleep(100);
+        if (!kind.isFinished()) {
+            ADD_FAILURE() << "still blocked after 10 s";
+            // Release the blocked reader so the test can end.
+            const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        EXPECT_EQ(kind.result(), Kind::unreadable);
+    }
+}
+
+TEST_F(AudioFileDecoderTest, ADamagedTailEndsAtTheDeadline)
+{
+    // Five seconds of tone followed by 64 MB of zeros: FFmpeg reads the zeros as countless empty chunks.
+    QFile tone(fixture(QStringLiteral("tone.wav")));
+    ASSERT_TRUE(tone.open(QIODevice::ReadOnly));
+    QFile tail(path(QStringLiteral("zero-tail.wav")));
+    ASSERT_TRUE(tail.open(QIODevice::WriteOnly));
+    tail.write(tone.readAll());
+    const QByteArray zeros(1024 * 1024, '\0');
+    for (int i = 0; i < 64; ++i)
+        tail.write(zeros);
+    tail.close();
+
+    // The demuxer crawls over the zeros while still reading the header: the deadline ends it, and
+    // the file is refused in the user's words rather than holding the job.
+    QElapsedTimer timer;
+    timer.start();
+    const auto decoded = AudioFileDecoder::decodeFileWithin(tail.fileName(), 60, std::chrono::seconds(1));
+    const qint64 elapsed = timer.elapsed();
+    if (!decoded.ok())
+        EXPECT_EQ(decoded.error().kind, Kind::unreadable);
+    // Far below what the zeros took before (tens of seconds), however loaded the machine.
+    EXPECT_LT(elapsed, 15000);
+
+    // The budget grows with the size and has a ceiling.
+    EXPECT_LT(AudioFileDecoder::timeBudget(1024), AudioFileDecoder::timeBudget(qint64(512) << 20));
+    EXPECT_EQ(AudioFileDecoder::timeBudget(qint64(8) << 30), std::chrono::seconds(120));
 }
 
 TEST_F(AudioFileDecoderTest, MaxSecondsLimitsBothPaths)

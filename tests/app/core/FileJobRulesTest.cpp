@@ -161,6 +161,13 @@ TEST(FileJobRules, RemovesOnlyCopiesInsideTemporaryDropFolders)
     for (const QString& path : {alone, withSibling, sibling, user, nested})
         ASSERT_TRUE(touch(path)) << path.toStdString();
 
+    // A folder this process did not make is never ours, whatever its name: the user may have put
+    // the file there (mkdir /tmp/mvx-drop-x; cp a.opus /tmp/mvx-drop-x/).
+    EXPECT_FALSE(FileJobs::removeTemporaryCopy(local(alone), base));
+    EXPECT_TRUE(QFile::exists(alone));
+    FileJobs::rememberTemporaryFolder(base + QStringLiteral("/mvx-drop-1"));
+    FileJobs::rememberTemporaryFolder(base + QStringLiteral("/mvx-drop-2"));
+
     // The last copy takes its folder with it.
     EXPECT_TRUE(FileJobs::removeTemporaryCopy(local(alone), base));
     EXPECT_FALSE(QFile::exists(alone));

@@ -1,6 +1,7 @@
 #include "audio/NoMicrophone.h"
 #include "core/AppState.h"
 #include "core/FileJobQueue.h"
+#include "core/FileJobs.h"
 
 #include "ExternalTool.h"
 #include "FakeBackend.h"
@@ -224,6 +225,8 @@ TEST_F(FileJobSession, NoBalanceRefusesAndDropsTheQueueRemovingOnlyReceivedCopie
     const QString dropFolder
         = QDir::tempPath() + QStringLiteral("/mvx-drop-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     ASSERT_TRUE(QDir().mkpath(dropFolder));
+    // As the drop handler does for the folders it makes.
+    FileJobs::rememberTemporaryFolder(dropFolder);
     const QString received = soxTone(dropFolder + QStringLiteral("/received.flac"), 1);
     const QString alsoReceived = soxTone(dropFolder + QStringLiteral("/queued.flac"), 1);
     const QString own = soxTone(file(QStringLiteral("own.flac")), 1);

@@ -7,8 +7,15 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -109,14 +116,19 @@ TEST(TranscriptionHistory, DeleteRemovesEveryEntryWithTheIdAndAlwaysSaves)
     writeBytes(historyPath(), *TranscriptionEntry::encodeList(stored));
     TranscriptionHistory history(historyPath());
 
+    // The file is shared: a save merges this process's changes into it as it is now, so what
+    // another hand removed stays removed.
     QFile::remove(historyPath());
     history.deleteEntry(QUuid::createUuid());
     wait(history.saved());
     EXPECT_EQ(texts(history.transcriptions()), texts(stored));
-    EXPECT_EQ(storedTexts(historyPath()), texts(stored)) << "an unknown id still saves";
+    EXPECT_EQ(readBytes(historyPath()), QByteArray("[]")) << "an unknown id still saves";
 
+    writeBytes(historyPath(), *TranscriptionEntry::encodeList(stored));
     history.deleteEntry(twin.id);
     EXPECT_EQ(texts(history.transcriptions()), (QStringList {QStringLiteral("a"), QStringLiteral("b")}));
+    wait(history.saved());
+    EXPECT_EQ(storedTexts(historyPath()), (QStringList {QStringLiteral("a"), QStringLiteral("b")}));
     history.clearAll();
     EXPECT_TRUE(history.transcriptions().isEmpty());
     wait(history.saved());
@@ -165,4 +177,91 @@ TEST(TranscriptionHistory, SurvivesAKillDuringASave)
         ASSERT_TRUE(decoded) << "round " << round << ": " << bytes->size() << " bytes";
         EXPECT_FALSE(decoded->isEmpty());
     }
+}
+
+// Two processes each load the file once; each save used to write its own list whole, so a
+// `meravox transcribe` run beside the application lost the other's entries.
+TEST(TranscriptionHistory, TwoWritersOfOneFileKeepEachOthersChanges)
+{
+    TranscriptionHistory tray(historyPath());
+    TranscriptionHistory cli(historyPath());
+    tray.record(QStringLiteral("tray 1"), std::nullopt, 1);
+    cli.record(QStringLiteral("cli 1"), std::nullopt, 1);
+    const auto gone = tray.record(QStringLiteral("tray 2"), std::nullopt, 1);
+    cli.record(QStringLiteral("cli 2"), std::nullopt, 1);
+    wait(tray.saved());
+    wait(cli.saved());
+    ASSERT_TRUE(gone);
+    tray.deleteEntry(gone->id);
+    wait(tray.saved());
+    cli.record(QStringLiteral("cli 3"), std::nullopt, 1);
+    wait(cli.saved());
+    QStringList stored = storedTexts(historyPath());
+    stored.sort();
+    EXPECT_EQ(stored,
+        (QStringList {
+            QStringLiteral("cli 1"), QStringLiteral("cli 2"), QStringLiteral("cli 3"), QStringLiteral("tray 1")}));
+
+    // The other writer's entries reach this one's list (the file is watched).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tray.transcriptions().size() == 4; }, 10000))
+        << texts(tray.transcriptions()).join(u',').toStdString();
+    EXPECT_EQ(texts(tray.transcriptions()).first(), QStringLiteral("cli 3"));
+}
+
+TEST(TranscriptionHistory, OverlappingProcessesKeepEveryEntry)
+{
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (const char* tag : {"a", "b", "c"}) {
+            auto run = std::make_unique<QProcess>();
+            run->start(QStringLiteral(HISTORY_SAVE_CHILD),
+                {historyPath(), QStringLiteral("add"), QStringLiteral("3"),
+                    QStringLiteral("%1%2").arg(tag).arg(round)});
+            runs.push_back(std::move(run));
+        }
+        for (auto& run : runs) {
+            ASSERT_TRUE(run->waitForFinished(60000));
+            EXPECT_EQ(run->exitCode(), 0);
+        }
+        EXPECT_EQ(storedTexts(historyPath()).size(), 9 * (round + 1));
+    }
+}
+
+// A full disk: the save fails, is reported once, and the entries go with the next save.
+TEST(TranscriptionHistory, AFailedSaveIsReportedAndRetried)
+{
+    QList<TranscriptionEntry> start;
+    for (int i = 0; i < 100; ++i)
+        start.append(entryAt(QStringLiteral("older entry %1 ").arg(i).repeated(5), utc(2024, 1, 1, 0, 0, i)));
+    writeBytes(historyPath(), *TranscriptionEntry::encodeList(start));
+    TranscriptionHistory history(historyPath());
+    QSignalSpy failed(&history, &TranscriptionHistory::saveFailed);
+
+    // Files may grow to 4 KB only: writing the history fails with "File too large".
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    history.record(QStringLiteral("kept in memory"), std::nullopt, 1);
+    wait(history.saved());
+    history.record(QStringLiteral("also kept"), std::nullopt, 1);
+    wait(history.saved());
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+
+    EXPECT_TRUE(history.saveError().has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() > 0; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(failed.count(), 1) << "reported once, not for every failed save";
+    EXPECT_EQ(storedTexts(historyPath()).size(), 100);
+    EXPECT_EQ(history.transcriptions().size(), 102);
+
+    history.record(QStringLiteral("after"), std::nullopt, 1);
+    wait(history.saved());
+    EXPECT_FALSE(history.saveError().has_value());
+    const QStringList stored = storedTexts(historyPath());
+    ASSERT_EQ(stored.size(), 103);
+    EXPECT_EQ(stored.mid(0, 3),
+        (QStringList {QStringLiteral("after"), QStringLiteral("also kept"), QStringLiteral("kept in memory")}));
 }

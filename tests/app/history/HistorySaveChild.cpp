@@ -1,4 +1,6 @@
 // Keeps changing a large history until it is killed, so a test can stop it in the middle of a save.
+// With "add N TAG" it records N entries ("TAG 1" …) one save at a time and exits, as a
+// `meravox transcribe` run beside others would.
 #include "history/TranscriptionHistory.h"
 
 #include <QCoreApplication>
@@ -13,6 +15,15 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     const QString path = QString::fromLocal8Bit(argv[1]);
+    if (argc == 5 && QByteArray(argv[2]) == "add") {
+        TranscriptionHistory history(path);
+        const int count = QByteArray(argv[3]).toInt();
+        for (int i = 1; i <= count; ++i) {
+            history.record(QStringLiteral("%1 %2").arg(QString::fromLocal8Bit(argv[4])).arg(i), std::nullopt, 1);
+            history.saved().waitForFinished();
+        }
+        return history.saveError() ? 1 : 0;
+    }
     const QString text = QStringLiteral("ሰላም dictated words ").repeated(40);
     if (!QFile::exists(path)) {
         QList<TranscriptionEntry> start;

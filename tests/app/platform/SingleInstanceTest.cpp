@@ -6,8 +6,10 @@
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -15,7 +17,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -44,12 +48,12 @@ TEST(InstanceRequest, LinesRoundTripAndStrangersAreRefused)
 TEST(SingleInstance, SecondClaimForwardsToTheFirst)
 {
     SingleInstance first;
-    ASSERT_TRUE(first.claim());
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::claimed);
     ASSERT_TRUE(first.listen());
     EXPECT_TRUE(SingleInstance::socketPath().startsWith(TestHome::path() + QStringLiteral("/runtime/")));
 
     SingleInstance second;
-    EXPECT_FALSE(second.claim());
+    EXPECT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere);
 
     QSignalSpy received(&first, &SingleInstance::requestReceived);
     const InstanceRequest link {InstanceRequest::Kind::openUrl, QUrl(QStringLiteral("meravox://auth-callback?code=1"))};
@@ -89,11 +93,85 @@ TEST(SingleInstance, LeftoversOfACrashedInstanceAreTakenOver)
     ASSERT_TRUE(QFile::exists(SingleInstance::socketPath()));
 
     SingleInstance instance;
-    ASSERT_TRUE(instance.claim());
+    ASSERT_EQ(instance.claim(), SingleInstance::Claim::claimed);
     ASSERT_TRUE(instance.listen());
     QSignalSpy received(&instance, &SingleInstance::requestReceived);
     EXPECT_TRUE(runTask(SingleInstance::forward({InstanceRequest::Kind::show, {}})));
     EXPECT_EQ(received.size(), 1);
+}
+
+// The name in Qt's own fallback folder, /tmp/runtime-<name>.
+static QString userName()
+{
+    const passwd* entry = ::getpwuid(::geteuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(::geteuid());
+}
+
+// Without $XDG_RUNTIME_DIR, Qt's fallback folder under /tmp may be taken by someone else (or by a
+// file); Meravox then thought it was already running and never started.
+TEST(SingleInstance, WithoutARuntimeFolderAPrivateOneIsMade)
+{
+    const QString temp = TestHome::path() + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        qputenv("TMPDIR", savedTemp);
+    });
+    const QString qtFallback = temp + QStringLiteral("/runtime-") + userName();
+    if (::geteuid() == 0) {
+        // As root, a folder of another user's; otherwise a file in the way does the same to Qt.
+        ASSERT_TRUE(QDir().mkpath(qtFallback));
+        ASSERT_EQ(::chown(QFile::encodeName(qtFallback).constData(), 65534, 65534), 0);
+    } else {
+        QFile blocker(qtFallback);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+
+    const QString folder = SingleInstance::folder();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(folder.startsWith(temp + u'/')) << folder.toStdString();
+    EXPECT_NE(folder, qtFallback);
+    struct stat info { };
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_uid, ::geteuid());
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(SingleInstance::lockPath().startsWith(folder + u'/'));
+
+    SingleInstance first;
+    ASSERT_EQ(first.claim(), SingleInstance::Claim::claimed);
+    ASSERT_TRUE(first.listen());
+    SingleInstance second;
+    EXPECT_EQ(second.claim(), SingleInstance::Claim::heldElsewhere);
+    QSignalSpy received(&first, &SingleInstance::requestReceived);
+    EXPECT_TRUE(runTask(SingleInstance::forward({InstanceRequest::Kind::toggle, {}})));
+    EXPECT_EQ(received.size(), 1);
+}
+
+// A folder that is not private is never used, even if it is the one we would make.
+TEST(SingleInstance, AFolderOpenToOthersIsNotUsed)
+{
+    const QString temp = TestHome::path() + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_RUNTIME_DIR", savedRuntime);
+        qputenv("TMPDIR", savedTemp);
+    });
+    QFile blocker(temp + QStringLiteral("/runtime-") + userName());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    const QString ours = temp + QStringLiteral("/meravox-runtime-") + QString::number(::geteuid());
+    ASSERT_TRUE(QDir().mkpath(ours));
+    ASSERT_EQ(::chmod(QFile::encodeName(ours).constData(), 0777), 0);
+    const QString folder = SingleInstance::folder();
+    EXPECT_NE(folder, ours);
+    EXPECT_TRUE(folder.startsWith(TestHome::path() + u'/')) << folder.toStdString();
 }
 
 namespace {

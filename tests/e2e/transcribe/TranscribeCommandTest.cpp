@@ -11,8 +11,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -53,10 +55,11 @@ QString toM4a(const QString& wav, const QString& name)
 // The standalone fake backend on a free port, named in the settings the program reads.
 class Backend {
 public:
-    explicit Backend(int delayMs = 0)
+    explicit Backend(int delayMs = 0, int transcribeStatus = 0)
     {
         m_process.start(TestHome::binaryPath(QStringLiteral("bin/fake-backend")),
-            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--delay-ms"), QString::number(delayMs)});
+            {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--delay-ms"), QString::number(delayMs),
+                QStringLiteral("--transcribe-status"), QString::number(transcribeStatus)});
         while (m_process.waitForReadyRead(10000)) {
             m_log += QString::fromUtf8(m_process.readAllStandardOutput());
             const auto match = QRegularExpression(QStringLiteral("listening on (\\S+)")).match(m_log);
@@ -202,6 +205,115 @@ TEST_F(TranscribeCommand, FailuresGoToStandardErrorAndTheExitStatus)
     EXPECT_TRUE(usage.err.contains(QStringLiteral("Unknown language"))) << usage.err.toStdString();
 }
 
+TEST_F(TranscribeCommand, CloudDiagnosticsStayOffStandardOutput)
+{
+    // Standard output is for transcripts only: the client's "mvx: transcribe …" lines go to stderr.
+    Backend backend(0, 422);
+    ASSERT_TRUE(backend.started());
+    const QString opus
+        = toOpus(speak(folder, QStringLiteral("Nothing of this reaches the output")), QStringLiteral("r.opus"));
+    const Outcome run = transcribe({opus});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(backend.count(QStringLiteral("transcribe")), 1);
+    EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("mvx: transcribe 422 refused"))) << run.err.toStdString();
+}
+
+// Runs `meravox transcribe` through sh, for what QProcess cannot pass: raw bytes in a file name
+// and resource limits. The script gets the program as $1 and the arguments after it.
+Outcome transcribeThroughShell(const QString& script, const QStringList& arguments)
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(QStringLiteral("sh"),
+        QStringList {
+            QStringLiteral("-c"), script, QStringLiteral("sh"), TestHome::binaryPath(QStringLiteral("bin/meravox"))}
+            + arguments);
+    Outcome outcome;
+    if (!process.waitForFinished(90000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "meravox transcribe did not finish";
+        return outcome;
+    }
+    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    outcome.out = QString::fromUtf8(process.readAllStandardOutput());
+    outcome.err = QString::fromUtf8(process.readAllStandardError());
+    return outcome;
+}
+
+TEST_F(TranscribeCommand, AFileNameThatIsNotUtf8ReachesTheDecoder)
+{
+    Backend backend;
+    ASSERT_TRUE(backend.started());
+    const QString opus = toOpus(speak(folder, QStringLiteral("Please call me tomorrow")), QStringLiteral("call.opus"));
+    // "café.opus" in Latin-1: the byte E9 alone is no UTF-8.
+    const Outcome run = transcribeThroughShell(
+        QStringLiteral(R"(f=$(printf '%s/café.opus' "$2"); cp "$3" "$f" && exec "$1" transcribe "$f")"),
+        {folder, opus});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_NEAR(secondsHeard(run.out), 1.8, 1.0) << run.out.toStdString();
+    // The user's file is left where it was.
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).contains(QStringLiteral("call.opus")));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3); // speech.wav, call.opus and the copy
+}
+
+TEST_F(TranscribeCommand, FilesInAFolderNamedLikeOursAreNeverDeleted)
+{
+    // The user's file in a folder named like the ones the drop handler makes: before, the run
+    // took it for a received copy and deleted it (and the folder), on failure too.
+    Backend backend;
+    ASSERT_TRUE(backend.started());
+    const QString opus = toOpus(speak(folder, QStringLiteral("Please call me tomorrow")), QStringLiteral("call.opus"));
+    const QString temp = TestHome::path() + QStringLiteral("/tmp");
+    const QString lookalike = temp + QStringLiteral("/mvx-drop-x");
+    ASSERT_TRUE(QDir().mkpath(lookalike));
+    ASSERT_TRUE(QFile::copy(opus, lookalike + QStringLiteral("/a.opus")));
+    QFile damaged(lookalike + QStringLiteral("/b.mp3")); // fails to decode
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("shopping list");
+    damaged.close();
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temp);
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(TestHome::binaryPath(QStringLiteral("bin/meravox")),
+        {QStringLiteral("transcribe"), lookalike + QStringLiteral("/a.opus"), lookalike + QStringLiteral("/b.mp3")});
+    ASSERT_TRUE(process.waitForFinished(90000));
+    EXPECT_EQ(process.exitCode(), 1) << process.readAllStandardError().constData();
+    EXPECT_TRUE(QFile::exists(lookalike + QStringLiteral("/a.opus")));
+    EXPECT_TRUE(QFile::exists(lookalike + QStringLiteral("/b.mp3")));
+}
+
+TEST_F(TranscribeCommand, AHistoryThatCannotBeSavedIsAFailure)
+{
+    Backend backend;
+    ASSERT_TRUE(backend.started());
+    const QString opus = toOpus(speak(folder, QStringLiteral("Please call me tomorrow")), QStringLiteral("call.opus"));
+    // A history too large to rewrite once files may not grow past 64 KB: a full disk, in effect.
+    QJsonArray entries;
+    for (int i = 0; i < 900; ++i)
+        entries.append(
+            QJsonObject {{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+                {QStringLiteral("text"),
+                    QStringLiteral("an earlier transcript of some length, number %1 ").arg(i).repeated(3)},
+                {QStringLiteral("timestamp"), 700000000.0 - i}, {QStringLiteral("durationSeconds"), 2.0}});
+    QFile file(SharedStore::sharedFolder() + QStringLiteral("/history.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(entries).toJson(QJsonDocument::Compact));
+    file.close();
+    ASSERT_GT(file.size(), 128 * 1024); // past the limit whether the shell counts 512- or 1024-byte blocks
+
+    const Outcome run
+        = transcribeThroughShell(QStringLiteral(R"(trap '' XFSZ; ulimit -f 128; exec "$1" transcribe "$2")"), {opus});
+    EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+    EXPECT_NEAR(secondsHeard(run.out), 1.8, 1.0) << "the transcript is still printed: " << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("the history could not be saved"))) << run.err.toStdString();
+    EXPECT_EQ(history().size(), 900);
+}
+
 TEST_F(TranscribeCommand, PartialAllowanceIsDeclinedUnlessAllowed)
 {
     Backend backend;
@@ -279,7 +391,9 @@ TEST_F(TranscribeCommand, AsksOnATerminal)
     EXPECT_EQ(backend.count(QStringLiteral("transcribe")), 1);
 }
 
-TEST_F(TranscribeCommand, InterruptedRunPutsTheLanguageSettingBack)
+// --language holds for the run alone and is never written: a running application would pick it up
+// meanwhile, and two overlapping runs used to leave the wrong value for good.
+TEST_F(TranscribeCommand, TheLanguageOfARunNeverReachesTheSettings)
 {
     // Replies held long enough to interrupt the run while it waits for the backend.
     Backend backend(20000);
@@ -295,8 +409,7 @@ TEST_F(TranscribeCommand, InterruptedRunPutsTheLanguageSettingBack)
     ASSERT_TRUE(QTest::qWaitFor([&] { return backend.count(QStringLiteral("quota-probe")) > 0; }, 30000));
     SharedStore::resetForTesting();
     EXPECT_EQ(
-        SharedStore::store().stringValue(SharedStore::Key::languageMode.key()), QStringLiteral("am-en"));
-
+        SharedStore::store().stringValue(SharedStore::Key::languageMode.key()), QStringLiteral("am"));
     ::kill(pid_t(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(10000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);

@@ -180,6 +180,46 @@ TEST(OggOpusReader, PacketLimitStillReadsFinalGranule)
     EXPECT_EQ(OggOpusReader::parse(stream)->packets.size(), 30u);
 }
 
+TEST(OggOpusReader, PacketsOfNoSamplesOrTooManyBytesAreNotKept)
+{
+    // Code 3 packets counting zero frames decode to nothing; before, every one was kept without
+    // counting toward the limit, so a file of them cost gigabytes.
+    const QByteArray sampleless = QByteArray::fromHex("0b00");
+    QByteArray stream = headers();
+    for (int page = 0; page < 400; ++page)
+        stream += pageOf(std::vector<QByteArray>(250, sampleless), 0);
+    const auto parsed = OggOpusReader::parse(stream, 4000);
+    ASSERT_TRUE(parsed.ok());
+    EXPECT_TRUE(parsed->packets.empty());
+
+    // One packet continued over pages far beyond the longest valid Opus packet is walked, not kept,
+    // and the packets after it still are.
+    QByteArray huge = headers();
+    const QByteArray body = audioPacket(255 * 255);
+    for (int page = 0; page < 8; ++page)
+        huge += rawPage(std::vector<int>(255, 255), body, -1);
+    huge += rawPage({0}, {}, -1);
+    huge += pageOf({audioPacket(3), audioPacket(30)}, 1920);
+    const auto walked = OggOpusReader::parse(huge, 48000);
+    ASSERT_TRUE(walked.ok());
+    ASSERT_EQ(walked->packets.size(), 2u);
+    EXPECT_EQ(walked->packets[0].size(), 3);
+    EXPECT_EQ(walked->packetSamples, 3 * 960);
+
+    // Kept bytes are bounded too: packets of 120 samples and 6 000 bytes stop well before the
+    // sample limit would.
+    QByteArray fat = headers();
+    QByteArray shortFrame(6000, 'f');
+    shortFrame[0] = char(16 << 3);
+    for (int page = 0; page < 100; ++page)
+        fat += pageOf({shortFrame, shortFrame, shortFrame}, 0);
+    const auto bounded = OggOpusReader::parse(fat, 48000);
+    ASSERT_TRUE(bounded.ok());
+    EXPECT_LT(bounded->packets.size(), 300u);
+    EXPECT_LE(qint64(bounded->packets.size()) * 6000, 2 * 48000 + 64 * 1024 + 6000);
+    EXPECT_EQ(bounded->packetSamples, 300 * 120);
+}
+
 TEST(OggOpusReader, SampleCountFromToc)
 {
     struct Case {

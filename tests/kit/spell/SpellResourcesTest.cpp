@@ -93,7 +93,11 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadFailureTest,
         BadFileCase {"BloomTooFewBits", goodReviewed, goodLexicon, bloomHeader("MVXBLOM1", 17, 1) + QByteArray(2, '\0'),
             {Kind::badFormat, "am_attested.bloom"}},
         BadFileCase {"BloomZeroBits", goodReviewed, goodLexicon, bloomHeader("MVXBLOM1", 0, 1) + QByteArray(1, '\0'),
-            {Kind::badFormat, "am_attested.bloom"}}),
+            {Kind::badFormat, "am_attested.bloom"}},
+        BadFileCase {"BloomNoHashes", goodReviewed, goodLexicon, bloomHeader("MVXBLOM1", 8, 0) + QByteArray(1, '\0'),
+            {Kind::badFormat, "am_attested.bloom"}},
+        BadFileCase {"BloomAbsurdHashes", goodReviewed, goodLexicon,
+            bloomHeader("MVXBLOM1", 8, 0xFFFFFFFFu) + QByteArray(1, '\0'), {Kind::badFormat, "am_attested.bloom"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpellResources, ParsesTablesWithTheirFieldRules)
@@ -147,10 +151,10 @@ TEST(SpellResources, BloomProbesTheDocumentedBits)
     EXPECT_FALSE(filter(1, 3).contains("a"));
     EXPECT_FALSE(filter(0, 4).contains("a"));
 
-    auto none = Bloom::parse(bloomHeader("MVXBLOM1", 64, 0) + QByteArray(8, '\0'));
-    ASSERT_TRUE(none.has_value());
-    EXPECT_TRUE(none->contains("a")) << "k = 0 reports every word as attested";
-    EXPECT_TRUE(none->contains("ሰላም"));
+    // k = 0 would call every word attested, and 0xFFFFFFFF probes made one check take a minute.
+    for (const quint32 k : {0u, Bloom::maxHashCount + 1, 0xFFFFFFFFu})
+        EXPECT_FALSE(Bloom::parse(bloomHeader("MVXBLOM1", 64, k) + QByteArray(8, '\0')).has_value()) << k;
+    EXPECT_TRUE(Bloom::parse(bloomHeader("MVXBLOM1", 64, Bloom::maxHashCount) + QByteArray(8, '\0')).has_value());
 
     EXPECT_FALSE((Bloom {64, 1, QByteArray(7, '\xff')}).contains("a")) << "fewer bits than m: never probed";
 

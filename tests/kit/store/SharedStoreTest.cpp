@@ -1,4 +1,5 @@
 #include "store/SharedStore.h"
+#include "LogCapture.h"
 #include "TestHome.h"
 
 #include <QDir>
@@ -239,4 +240,14 @@ TEST(SharedStore, BackendAddressMustBeHttpsOrLoopback)
     // A rejected override falls back to the build's default, never to the unsafe address.
     SharedStore::store().setString(key(SharedStore::Key::backendURL), QStringLiteral("http://backend.example.com"));
     EXPECT_NE(SharedStore::backendURL().host(), QStringLiteral("backend.example.com"));
+
+    // The rejection is logged without the credentials, query or fragment the address carried.
+    LogCapture log;
+    SharedStore::store().setString(key(SharedStore::Key::backendURL),
+        QStringLiteral("http://alice:hunter2@backend.example.net/v1?apikey=k3y#t0ken"));
+    EXPECT_NE(SharedStore::backendURL().host(), QStringLiteral("backend.example.net"));
+    const QString logged = log.lines().join(u'\n');
+    EXPECT_TRUE(logged.contains(QStringLiteral("http://backend.example.net/v1"))) << logged.toStdString();
+    for (const char* secret : {"alice", "hunter2", "apikey", "k3y", "t0ken"})
+        EXPECT_FALSE(logged.contains(QLatin1String(secret))) << secret;
 }

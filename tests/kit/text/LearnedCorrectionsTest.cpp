@@ -6,9 +6,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 using namespace LearnedCorrections;
 
@@ -380,6 +385,55 @@ TEST(LearnedCorrectionsFile, ModelThatCannotBeMovedAsideIsNeverOverwritten)
     learn(s("x ዓለም"), s("x አለም"));
     EXPECT_EQ(readFile(modelPath()), QByteArray("{ damaged but still the user's"));
     EXPECT_EQ(apply(s("ዓለም")), s("ዓለም"));
+}
+
+TEST(LearnedCorrectionsFile, ParallelLearningRunsKeepEveryPair)
+{
+    // Twenty mvxtool processes at once, each teaching its own pair: before the lock, 8 of 20 survived.
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 20; ++i) {
+        auto run = std::make_unique<QProcess>();
+        run->start(QStringLiteral(MERAVOX_MVXTOOL),
+            {QStringLiteral("learn"), QStringLiteral("x wrong%1").arg(i), QStringLiteral("x right%1").arg(i)});
+        runs.push_back(std::move(run));
+    }
+    for (auto& run : runs) {
+        ASSERT_TRUE(run->waitForFinished(60000));
+        EXPECT_EQ(run->exitCode(), 0) << run->readAllStandardError().constData();
+    }
+    const Model model = load();
+    QStringList rights;
+    for (const Pair& p : model.pairs)
+        rights.append(p.right);
+    rights.sort();
+    QStringList expected;
+    for (int i = 0; i < 20; ++i)
+        expected.append(QStringLiteral("right%1").arg(i));
+    expected.sort();
+    EXPECT_EQ(rights, expected);
+}
+
+TEST(LearnedCorrectionsFile, ASecondDamagedModelKeepsTheFirstBackup)
+{
+    // The one .bak used to be overwritten by the next damaged model, losing the earlier one.
+    writeFile(modelPath(), "first damaged model");
+    EXPECT_EQ(load(), Model {});
+    writeFile(modelPath(), "second damaged model");
+    EXPECT_EQ(load(), Model {});
+    writeFile(modelPath(), "third damaged model");
+    learn(s("x ዓለም"), s("x አለም"));
+
+    EXPECT_EQ(readFile(backupPath()), QByteArray("third damaged model"));
+    QDir folder(QFileInfo(modelPath()).absolutePath());
+    const QStringList dated
+        = folder.entryList({QStringLiteral("learned_model.corrupt-*.json")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(dated.size(), 2) << folder.entryList().join(u' ').toStdString();
+    QList<QByteArray> kept;
+    for (const QString& name : dated)
+        kept.append(readFile(folder.filePath(name)));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (QList<QByteArray> {"first damaged model", "second damaged model"}));
+    EXPECT_EQ(load().pairs.size(), 1);
 }
 
 TEST(LearnedCorrectionsFile, KnownRightWordsAreTheStoredRightWords)

@@ -373,6 +373,18 @@ FakeBackend::FakeBackend()
         }
         for (const auto& [name, value] : reply.headers)
             out.set_header(name.toStdString(), value.toStdString());
+        if (reply.drip.count() > 0) {
+            // One byte at a time, each after the pause, as a stalling server would.
+            out.set_content_provider(size_t(reply.body.size()), reply.contentType.toStdString(),
+                [this, body = reply.body, drip = reply.drip](size_t offset, size_t, httplib::DataSink& sink) {
+                    std::unique_lock lock(d->mutex);
+                    if (d->stopping.wait_for(lock, drip, [this] { return d->stopped; }))
+                        return false;
+                    lock.unlock();
+                    return sink.write(body.constData() + offset, 1);
+                });
+            return;
+        }
         out.set_content(reply.body.toStdString(), reply.contentType.toStdString());
     };
     // One request per connection: a stop never waits for an idle keep-alive connection to time out.

@@ -49,6 +49,8 @@ public:
         std::chrono::milliseconds delay {0};
         // Send the headers, then close the connection before the body.
         bool drop = false;
+        // Send the body one byte at a time, each this long after the one before.
+        std::chrono::milliseconds drip {0};
         // Runs on the server's thread when the request has arrived, before the delay.
         std::function<void()> onReceived;
 

@@ -1,7 +1,8 @@
-// The fake backend as a program: `fake-backend [--port N] [--delay-ms D] [--anon-key K]` serves
-// until interrupted and prints one line for every request it receives (never the audio itself or
-// a token). --delay-ms holds every reply that long, as a slow recogniser would; auth calls need
-// the anonymous key K ("local" unless given).
+// The fake backend as a program: `fake-backend [--port N] [--delay-ms D] [--anon-key K]
+// [--transcribe-status S]` serves until interrupted and prints one line for every request it
+// receives (never the audio itself or a token). --delay-ms holds every reply that long, as a slow
+// recogniser would; auth calls need the anonymous key K ("local" unless given); with
+// --transcribe-status every transcription is answered with that status and {"error": "refused"}.
 #include "FakeBackend.h"
 
 #include <QJsonArray>
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
     int port = 0;
     int delayMs = 0;
     QString anonKey = QStringLiteral("local");
+    int transcribeStatus = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             port = std::atoi(argv[++i]);
@@ -64,8 +66,11 @@ int main(int argc, char** argv)
             delayMs = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--anon-key") == 0 && i + 1 < argc) {
             anonKey = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "--transcribe-status") == 0 && i + 1 < argc) {
+            transcribeStatus = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: fake-backend [--port N] [--delay-ms D] [--anon-key K]\n");
+            std::fprintf(
+                stderr, "usage: fake-backend [--port N] [--delay-ms D] [--anon-key K] [--transcribe-status S]\n");
             return 2;
         }
     }
@@ -73,6 +78,10 @@ int main(int argc, char** argv)
     backend.setDefaultDelay(std::chrono::milliseconds(std::max(delayMs, 0)));
     backend.setAnonKey(anonKey);
     backend.setObserver(print);
+    if (transcribeStatus > 0)
+        backend.setReply(FakeBackend::Call::transcribe,
+            FakeBackend::Reply::json(
+                transcribeStatus, QJsonObject {{QStringLiteral("error"), QStringLiteral("refused")}}));
     if (!backend.start(port)) {
         std::fprintf(stderr, "fake-backend: cannot listen on 127.0.0.1:%d\n", port);
         return 1;
