@@ -46,8 +46,7 @@ void AppDelegate::createUpdateService()
         return state->isRecording() || state->status().kind == AppState::AppStatus::Kind::transcribing;
     };
     auto updates = std::make_unique<UpdateService>(std::move(options));
-    const bool firstRun
-        = !SharedStore::store().boolValue(QString::fromLatin1(SharedStore::Key::onboardingComplete)).value_or(false);
+    const bool firstRun = !SharedStore::value(SharedStore::Key::onboardingComplete);
     updates->startUpdater(firstRun);
     m_updates = std::move(updates);
 #endif
