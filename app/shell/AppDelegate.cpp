@@ -7,14 +7,17 @@
 #include "log/Log.h"
 #include "platform/PlatformLoader.h"
 #include "platform/SingleInstance.h"
+#include "ui/main/MainWindowController.h"
 #include "ui/pill/DictationHUDController.h"
 #include "ui/popover/ChooseAudioFiles.h"
+#include "ui/popover/GearMenu.h"
 #include "ui/popover/MainPopoverView.h"
 #include "ui/tray/StatusItemController.h"
 #include "ui/tray/StatusItemWiring.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QSystemTrayIcon>
 #include <QUrl>
 #include <QWidget>
 
@@ -36,14 +39,17 @@ void AppDelegate::launchFinished(const InstanceRequest& request)
     qCInfo(lcMeravox) << "started" << MERAVOX_VERSION << "platform" << m_platform->name;
     registerShortcut();
     m_dictationHUD = std::make_unique<DictationHUDController>(*m_appState);
+    createMainWindow();
     createStatusItem();
     connect(&m_instance, &SingleInstance::requestReceived, this, &AppDelegate::handle);
     m_appState->reloadQuota();
     []() -> QCoro::Task<> { co_await AuthService::shared().restoreSession(); }();
     m_appState->refreshLocalEnglishReadiness();
-    // A plain launch has nothing more to do: there is no window to show yet.
     if (request.kind != InstanceRequest::Kind::show)
         handle(request);
+    else if (!QSystemTrayIcon::isSystemTrayAvailable())
+        // Without a tray nothing else of Meravox would be visible.
+        showMainWindow();
 }
 
 void AppDelegate::registerShortcut()
@@ -61,11 +67,29 @@ void AppDelegate::createStatusItem()
     m_statusItemController = std::make_unique<StatusItemController>(*m_appState, popoverContent());
     StatusItemWiring::connect(*m_statusItemController, *m_appState);
     m_statusItemController->onOpenAudioFile = [this] { chooseAudioFilesForMenuBar(*m_appState); };
+    m_statusItemController->setMainWindowAvailable(true);
+    connect(
+        m_statusItemController.get(), &StatusItemController::openMeravoxRequested, this, &AppDelegate::showMainWindow);
 }
 
 QWidget* AppDelegate::popoverContent()
 {
-    return new MainPopoverView(*m_appState);
+    auto* view = new MainPopoverView(*m_appState);
+    view->gearMenu()->setMainWindowAvailable(true);
+    connect(view->gearMenu(), &GearMenu::openMeravoxRequested, this, &AppDelegate::showMainWindow);
+    return view;
+}
+
+void AppDelegate::createMainWindow()
+{
+    m_mainWindow = std::make_unique<MainWindowController>(*m_appState);
+}
+
+void AppDelegate::showMainWindow()
+{
+    if (m_statusItemController)
+        m_statusItemController->closePopover();
+    m_mainWindow->showWindow();
 }
 
 void AppDelegate::handle(const InstanceRequest& request)
@@ -77,8 +101,7 @@ void AppDelegate::handle(const InstanceRequest& request)
         break;
     case InstanceRequest::Kind::show:
         qCInfo(lcMeravox) << "show requested";
-        if (m_statusItemController)
-            m_statusItemController->showPopover(true);
+        showMainWindow();
         break;
     case InstanceRequest::Kind::openUrl:
         // The link carries sign-in secrets: never logged.

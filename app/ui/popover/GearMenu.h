@@ -21,12 +21,11 @@ public:
     QAction* quitAction() const { return m_quit; }
     // "Open Meravox…" is shown once the application has a window to open.
     void setMainWindowAvailable(bool available);
+    // Opens the menu under the button without waiting for it.
+    void showMenu();
 
 signals:
     void openMeravoxRequested();
-
-    // Opens the menu under the button without waiting for it.
-    void showMenu();
 
 private:
     void retranslate();

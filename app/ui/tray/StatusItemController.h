@@ -48,12 +48,19 @@ public:
     // "Open audio file…" of the icon's menu; the item is disabled while unset.
     std::function<void()> onOpenAudioFile;
 
+    // "Open Meravox…" of the icon's menu is shown once there is a window to open.
+    void setMainWindowAvailable(bool available);
+    QAction* openMeravoxAction() const { return m_openMeravox; }
+
     QSystemTrayIcon& statusItem() const { return *m_statusItem; }
     StatusPopover& popover() const { return *m_popover; }
     QMenu& menu() const { return *m_menu; }
     // The symbol the icon shows now.
     QString iconSymbol() const { return m_iconSymbol; }
     void refreshIcon();
+
+signals:
+    void openMeravoxRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +74,7 @@ private:
     std::unique_ptr<StatusPopover> m_popover;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon* m_statusItem;
+    QAction* m_openMeravox = nullptr;
     QAction* m_openAudioFile = nullptr;
     QAction* m_checkForUpdates = nullptr;
     QAction* m_quit = nullptr;
