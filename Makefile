@@ -4,7 +4,7 @@ ASAN_DIR  ?= build-asan
 JOBS      ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test test-asan bench format clean
+.PHONY: all deps configure build run test test-asan bench format format-check lint clean
 
 all: build
 
@@ -41,6 +41,15 @@ bench: build
 
 format:
 	@git ls-files '*.h' '*.cpp' | xargs -r clang-format -i
+
+# Fails on any file `make format` would change, and shows what it would change.
+format-check: deps
+	@git ls-files '*.h' '*.cpp' | xargs -r clang-format --dry-run --Werror
+
+# clang-tidy with .clang-tidy over every compiled source, or over the files changed since
+# LINT_BASE (e.g. `make lint LINT_BASE=origin/main`). Warnings are errors.
+lint: configure
+	@BUILD_DIR=$(BUILD_DIR) JOBS=$(JOBS) LINT_BASE=$(LINT_BASE) scripts/lint
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR)

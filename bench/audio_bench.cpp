@@ -3,6 +3,7 @@
 // 16 kHz mono, and planning the chunks of an hour.
 #include "audio/AudioChunkPlanner.h"
 #include "audio/AudioFileDecoder.h"
+#include "audio/CaptureRate.h"
 #include "audio/OggOpusReader.h"
 #include "audio/OggOpusWriter.h"
 #include "audio/OpusEncoder.h"
@@ -63,7 +64,8 @@ void makeFixtures()
                   "sixteen kilohertz mono. The formats must interoperate with the standard tools and be fast.")});
         mustRun(q("ffmpeg"),
             {q("-loglevel"), q("error"), q("-y"), q("-stream_loop"), q("-1"), q("-i"), voice, q("-t"), q("60"),
-                q("-ar"), q("16000"), q("-ac"), q("1"), q("-c:a"), q("pcm_s16le"), fixture("speech60.wav")});
+                q("-ar"), QString::number(captureSampleRate), q("-ac"), q("1"), q("-c:a"), q("pcm_s16le"),
+                fixture("speech60.wav")});
     }
     if (!QFileInfo::exists(fixture("speech3600.mp3"))) {
         const QString temporary = scratch->filePath(q("speech3600.mp3"));
@@ -112,7 +114,7 @@ void BM_DecodeOpus1h_Meravox(benchmark::State& state)
 {
     for (auto _ : state) {
         const auto samples = AudioFileDecoder::decodeFile(fixture("speech3600.opus"), 3600);
-        if (!samples || samples->size() < 3599u * 16000u)
+        if (!samples || samples->size() < 3599u * unsigned(captureSampleRate))
             state.SkipWithError("decode failed");
     }
 }
@@ -123,8 +125,8 @@ void BM_DecodeOpus1h_opusdec(benchmark::State& state)
     const QString out = scratch->filePath(QStringLiteral("opusdec.wav"));
     for (auto _ : state)
         run(QStringLiteral("opusdec"),
-            {QStringLiteral("--quiet"), QStringLiteral("--rate"), QStringLiteral("16000"), fixture("speech3600.opus"),
-                out});
+            {QStringLiteral("--quiet"), QStringLiteral("--rate"), QString::number(captureSampleRate),
+                fixture("speech3600.opus"), out});
 }
 BENCHMARK(BM_DecodeOpus1h_opusdec)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -132,7 +134,7 @@ void BM_DecodeMp3_1h_Meravox(benchmark::State& state)
 {
     for (auto _ : state) {
         const auto samples = AudioFileDecoder::decodeFile(fixture("speech3600.mp3"), 3600);
-        if (!samples || samples->size() < 3599u * 16000u)
+        if (!samples || samples->size() < 3599u * unsigned(captureSampleRate))
             state.SkipWithError("decode failed");
     }
 }
@@ -145,7 +147,7 @@ void BM_DecodeMp3_1h_ffmpeg(benchmark::State& state)
         run(QStringLiteral("ffmpeg"),
             {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
                 fixture("speech3600.mp3"), QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"),
-                QStringLiteral("16000"), QStringLiteral("-f"), QStringLiteral("f32le"), out});
+                QString::number(captureSampleRate), QStringLiteral("-f"), QStringLiteral("f32le"), out});
 }
 BENCHMARK(BM_DecodeMp3_1h_ffmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -168,7 +170,7 @@ void BM_PlanOneHour(benchmark::State& state)
 {
     const auto minute = AudioFileDecoder::decodeFile(fixture("speech60.wav"), 60);
     std::vector<float> hour;
-    hour.reserve(size_t(3600) * 16000);
+    hour.reserve(size_t(3600) * captureSampleRate);
     for (int i = 0; i < 60; ++i)
         hour.insert(hour.end(), minute->begin(), minute->end());
     for (auto _ : state)

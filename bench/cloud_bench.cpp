@@ -4,6 +4,7 @@
 #include "ProxyService.h"
 
 #include "audio/AudioChunkPlanner.h"
+#include "audio/CaptureRate.h"
 #include "store/SharedStore.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,7 @@ std::vector<float> recording()
     sox.start(QStringLiteral("sox"),
         {spoken, QStringLiteral("-t"), QStringLiteral("raw"), QStringLiteral("-e"), QStringLiteral("float"),
             QStringLiteral("-b"), QStringLiteral("32"), QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-r"),
-            QStringLiteral("16000"), QStringLiteral("-")});
+            QString::number(captureSampleRate), QStringLiteral("-")});
     if (!sox.waitForFinished(60'000) || sox.exitCode() != 0)
         return {};
     const QByteArray raw = sox.readAllStandardOutput();
@@ -51,7 +52,7 @@ std::vector<float> recording()
     if (sentence.empty())
         return {};
     std::memcpy(sentence.data(), raw.constData(), sentence.size() * sizeof(float));
-    std::vector<float> samples(size_t(audioSeconds * 16000));
+    std::vector<float> samples(size_t(audioSeconds * captureSampleRate));
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = sentence[i % sentence.size()];
     return samples;

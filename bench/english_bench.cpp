@@ -1,5 +1,6 @@
 // On-device English: how fast PocketSphinx decodes on one core, how long its model takes to load,
 // and how many words it gets wrong on speech synthesised from bench/data/english_sentences.txt.
+#include "audio/CaptureRate.h"
 #include "english/EnglishModelCatalog.h"
 #include "english/LocalEnglishTranscriber.h"
 #include "english/PocketSphinxRecognizer.h"
@@ -53,7 +54,8 @@ bool synthesise(const QString& dir, int index, Sentence& sentence)
     };
     if (!run(QStringLiteral("espeak-ng"), {"-v", "en-us+f2", "-s", "140", "-w", wav, sentence.script})
         || !run(QStringLiteral("sox"),
-            {wav, "-t", "raw", "-r", "16000", "-e", "floating-point", "-b", "32", "-c", "1", raw}))
+            {wav, "-t", "raw", "-r", QString::number(captureSampleRate), "-e", "floating-point", "-b", "32", "-c", "1",
+                raw}))
         return false;
     QFile file(raw);
     if (!file.open(QIODevice::ReadOnly))
@@ -135,7 +137,7 @@ void BM_DecodeSentences(benchmark::State& state)
             const double before = threadCpuSeconds();
             const auto segments = recognizer.recognize(model, s.pcm);
             cpu += threadCpuSeconds() - before;
-            audio += static_cast<double>(s.pcm.size()) / 16000.0;
+            audio += static_cast<double>(s.pcm.size()) / captureSampleRate;
             if (!segments.ok()) {
                 state.SkipWithError("decoding failed");
                 return;

@@ -1,6 +1,7 @@
 // Capture-path costs: the work done for each tapped buffer, and one voice-meter tick.
 #include "audio/AudioRecorder.h"
 #include "audio/CaptureConverter.h"
+#include "audio/CaptureRate.h"
 #include "audio/spectrum/SpectrumAnalyzer.h"
 #include "audio/spectrum/VoiceMeterEngine.h"
 
@@ -52,7 +53,7 @@ void analysisOnly(benchmark::State& state)
     for (std::size_t n = 0; n < chunk.size(); ++n)
         chunk[n] = float(0.3 * std::sin(0.2 * double(n)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(analyzer->analyze(chunk, 16000));
+        benchmark::DoNotOptimize(analyzer->analyze(chunk, captureSampleRate));
 }
 BENCHMARK(analysisOnly)->Unit(benchmark::kMicrosecond);
 

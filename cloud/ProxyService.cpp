@@ -8,8 +8,11 @@
 #include "RetryPolicy.h"
 
 #include "audio/AudioChunkPlanner.h"
+#include "audio/CaptureRate.h"
 #include "audio/OpusEncoder.h"
 #include "audio/WavEncoder.h"
+#include "core/JsonValues.h"
+#include "log/Log.h"
 #include "store/SharedStore.h"
 
 #include <QCoroFuture>
@@ -23,7 +26,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <span>
@@ -34,7 +36,7 @@ namespace ProxyService {
 
 namespace {
 
-constexpr double sampleRate = 16000.0;
+constexpr double sampleRate = captureSampleRate;
 constexpr qsizetype maxPhrases = 500;
 constexpr char platform[] = "linux";
 
@@ -43,17 +45,14 @@ std::atomic_bool refused {false};
 using ChunkRange = AudioChunkPlanner::ChunkRange;
 using ChunkResult = Result<QString, CloudError>;
 
-// Request diagnostics go to standard output. The server's error text is shown as sent, minus any
-// control characters that could rewrite the terminal.
-void diagnostic(const QString& line)
+// A request's diagnostic line for the journal. The server's error text is shown as sent, minus any
+// control characters that could forge further lines or rewrite a terminal.
+void diagnostic(QString line)
 {
-    QByteArray out = line.toUtf8();
-    for (char& c : out)
-        if ((unsigned char)c < 0x20 || c == 0x7f)
-            c = ' ';
-    out += '\n';
-    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
-    std::fflush(stdout);
+    for (QChar& c : line)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u' ';
+    qCInfo(lcMeravox).noquote() << line;
 }
 
 struct ChunkSettings {
@@ -160,18 +159,6 @@ std::optional<QJsonObject> jsonObject(const QByteArray& body)
     return doc.object();
 }
 
-// An optional string key: absent or null is nothing; another type fails the record.
-bool optionalString(const QJsonObject& o, const char* key, std::optional<QString>& out)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull())
-        return true;
-    if (!v.isString())
-        return false;
-    out = v.toString();
-    return true;
-}
-
 struct ErrorBody {
     std::optional<QString> error;
     std::optional<QString> reason;
@@ -183,7 +170,8 @@ std::optional<ErrorBody> decodeErrorBody(const QByteArray& body)
     if (!o)
         return std::nullopt;
     ErrorBody b;
-    if (!optionalString(*o, "error", b.error) || !optionalString(*o, "reason", b.reason))
+    if (!JsonValues::optionalString(*o, QLatin1StringView("error"), b.error)
+        || !JsonValues::optionalString(*o, QLatin1StringView("reason"), b.reason))
         return std::nullopt;
     return b;
 }
@@ -192,7 +180,7 @@ std::optional<QString> replyReason(const QByteArray& body)
 {
     const auto o = jsonObject(body);
     std::optional<QString> reason;
-    if (!o || !optionalString(*o, "reason", reason))
+    if (!o || !JsonValues::optionalString(*o, QLatin1StringView("reason"), reason))
         return std::nullopt;
     return reason;
 }
@@ -202,9 +190,9 @@ ProxyError classifyError(int status, const QByteArray& body)
     const std::optional<ErrorBody> decoded = decodeErrorBody(body);
     const QString errorText = decoded && decoded->error ? decoded->error->toLower() : QString();
     if (decoded && !errorText.isEmpty())
-        diagnostic(QStringLiteral("mvx: transcribe %1 %2").arg(status).arg(errorText));
+        diagnostic(QStringLiteral("transcribe %1 %2").arg(status).arg(errorText));
     else
-        diagnostic(QStringLiteral("mvx: transcribe %1 with unparsable body").arg(status));
+        diagnostic(QStringLiteral("transcribe %1 with unparsable body").arg(status));
 
     const std::optional<QString> reason = decoded ? decoded->reason : std::nullopt;
     if (reason == QStringLiteral("capacity"))
@@ -231,7 +219,7 @@ ProxyError classifyLimit(const QByteArray& body)
         quota->apply();
         return ProxyError::limitReached(quota->limitSeconds, quota->remainingSeconds);
     }
-    diagnostic(QStringLiteral("mvx: transcribe 429 without a quota body — treated as transient"));
+    diagnostic(QStringLiteral("transcribe 429 without a quota body — treated as transient"));
     return ProxyError::capacity();
 }
 

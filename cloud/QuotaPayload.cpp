@@ -1,27 +1,20 @@
 #include "QuotaPayload.h"
 
+#include "core/JsonValues.h"
 #include "store/SharedStore.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cmath>
-
 namespace {
 
-// A JSON number that is a whole value within 64 bits; 12.5 and "12" are not integers.
+// A present number must be a whole one; anything else fails the whole payload.
 std::optional<qint64> integerOf(const QJsonValue& v, bool& ok)
 {
-    if (!v.isDouble()) {
+    const std::optional<qint64> value = JsonValues::integer(v);
+    if (!value)
         ok = false;
-        return std::nullopt;
-    }
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || std::trunc(d) != d || d < -9.0e18 || d > 9.0e18) {
-        ok = false;
-        return std::nullopt;
-    }
-    return qint64(d);
+    return value;
 }
 
 } // namespace

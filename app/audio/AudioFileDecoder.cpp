@@ -1,5 +1,6 @@
 #include "audio/AudioFileDecoder.h"
 
+#include "audio/CaptureRate.h"
 #include "audio/OggOpusReader.h"
 
 #include <QCoroFuture>
@@ -25,7 +26,7 @@ namespace AudioFileDecoder {
 
 namespace {
 
-constexpr int outputRate = 16000;
+constexpr int outputRate = captureSampleRate;
 constexpr int opusRate = 48000;
 constexpr int maxOpusFrame16k = 5760 / 3; // 120 ms
 

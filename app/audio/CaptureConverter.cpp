@@ -86,7 +86,11 @@ void CaptureConverter::downmix(QByteArrayView frames, qint64 frameCount)
 
 std::vector<float> CaptureConverter::convert(QByteArrayView frames)
 {
-    const qint64 frameCount = frames.size() / m_format.bytesPerFrame();
+    // create() refuses formats without a frame size; the guard keeps that promise local.
+    const int bytesPerFrame = m_format.bytesPerFrame();
+    if (bytesPerFrame <= 0)
+        return {};
+    const qint64 frameCount = frames.size() / bytesPerFrame;
     const quint32 capacity = capacityFor(frameCount, m_format.sampleRate());
     if (capacity == 0)
         return {};

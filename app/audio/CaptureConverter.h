@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/CaptureRate.h"
+
 #include <QAudioFormat>
 #include <QByteArrayView>
 
@@ -13,7 +15,7 @@ struct soxr;
 // seams. Not thread-safe: one engine's deliveries at a time.
 class CaptureConverter {
 public:
-    static constexpr double captureRate = 16000.0;
+    static constexpr double captureRate = captureSampleRate;
 
     // Null when the format has no rate, no channels or an unknown sample type, or soxr refuses it.
     static std::unique_ptr<CaptureConverter> create(const QAudioFormat& format);

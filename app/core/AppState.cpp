@@ -3,6 +3,7 @@
 #include "ContributionUploader.h"
 #include "MonotonicClock.h"
 #include "audio/AudioRecorder.h"
+#include "audio/CaptureRate.h"
 #include "auth/AuthService.h"
 #include "core/FileJobQueue.h"
 #include "core/LocalEnglishReadiness.h"
@@ -444,7 +445,7 @@ void AppState::stopAndTranscribe()
     setStatus(AppStatus::transcribing());
     m_recorder->setOnLevel({});
     std::vector<float> samples = m_recorder->stop();
-    const double duration = double(samples.size()) / 16000.0;
+    const double duration = double(samples.size()) / captureSampleRate;
     // Nobody awaits the transcription; it ends in idle or error on its own.
     transcribeAndDeliver(std::move(samples), m_insertOnFinish, true, true, duration, stoppedAt);
 }

@@ -2,6 +2,7 @@
 
 #include "MonotonicClock.h"
 #include "audio/AudioFileDecoder.h"
+#include "audio/CaptureRate.h"
 #include "core/FileJobs.h"
 #include "core/QuotaModel.h"
 #include "core/TranscriptDelivery.h"
@@ -179,7 +180,7 @@ QCoro::Task<std::optional<QString>> FileJobQueue::runFileJob(QUrl url, AppState:
         co_return std::nullopt;
     }
     std::vector<float> samples = std::move(*decoded);
-    const double seconds = double(samples.size()) / 16000.0;
+    const double seconds = double(samples.size()) / captureSampleRate;
     qCInfo(lcMeravoxDrop).noquote()
         << QStringLiteral("runFileJob decoded seconds=%1 name=%2").arg(oneDecimal(seconds), name);
 

@@ -1,5 +1,6 @@
 #include "english/PocketSphinxRecognizer.h"
 
+#include "audio/CaptureRate.h"
 #include "log/Log.h"
 
 #include <QByteArray>
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr float sampleRate = 16000.0F;
+constexpr float sampleRate = captureSampleRate;
 // Loading and decoding half a second takes about a second; far beyond that the child is stuck.
 constexpr std::chrono::milliseconds checkLimit {120000};
 

@@ -1,5 +1,7 @@
 #include "history/TranscriptionEntry.h"
 
+#include "core/JsonValues.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -10,12 +12,6 @@
 #include <cmath>
 
 namespace {
-
-// Timestamps count seconds from 2001-01-01 00:00:00 UTC, the reference date of the files'
-// original writer.
-constexpr qint64 referenceDateMSecsSinceEpoch = 978307200000LL;
-// Far beyond any real date, and small enough that the millisecond count cannot overflow.
-constexpr double maxAbsTimestampSeconds = 1e12;
 
 const QString kId = QStringLiteral("id");
 const QString kText = QStringLiteral("text");
@@ -134,14 +130,15 @@ std::optional<TranscriptionEntry> TranscriptionEntry::fromJson(const QJsonObject
     if (!isCanonicalUuid(id.toString()))
         return std::nullopt;
     const double seconds = timestamp.toDouble();
-    if (!std::isfinite(seconds) || std::fabs(seconds) > maxAbsTimestampSeconds || !std::isfinite(duration.toDouble()))
+    if (!std::isfinite(seconds) || std::fabs(seconds) > JsonValues::largestReferenceSeconds
+        || !std::isfinite(duration.toDouble()))
         return std::nullopt;
 
     TranscriptionEntry entry;
     entry.id = QUuid::fromString(id.toString());
     entry.text = text.toString();
-    entry.timestamp = QDateTime::fromMSecsSinceEpoch(
-        referenceDateMSecsSinceEpoch + static_cast<qint64>(std::llround(seconds * 1000.0)), QTimeZone::utc());
+    // Timestamps count seconds from the 2001 reference date.
+    entry.timestamp = JsonValues::dateFromReferenceSeconds(seconds);
     entry.durationSeconds = duration.toDouble();
 
     const QJsonValue lane = object.value(kLane);
@@ -177,8 +174,7 @@ std::optional<QByteArray> TranscriptionEntry::encodeList(const QList<Transcripti
         json.append(R"(","text":)");
         appendString(json, entry.text);
         json.append(R"(,"timestamp":)");
-        appendNumber(
-            json, static_cast<double>(entry.timestamp.toMSecsSinceEpoch() - referenceDateMSecsSinceEpoch) / 1000.0);
+        appendNumber(json, JsonValues::secondsSinceReferenceDate(entry.timestamp));
         json.append(R"(,"durationSeconds":)");
         appendNumber(json, entry.durationSeconds);
         if (entry.lane) {

@@ -4,6 +4,7 @@
 #include "platform/Clipboard.h"
 #include "platform/GlobalShortcut.h"
 #include "platform/LoginItem.h"
+#include "platform/OverlayWindowHints.h"
 #include "platform/Paster.h"
 #include "platform/WindowTracker.h"
 
@@ -22,4 +23,5 @@ struct Platform {
     std::unique_ptr<GlobalShortcut> globalShortcut;
     std::unique_ptr<LoginItem> loginItem;
     std::unique_ptr<Beep> beep;
+    std::unique_ptr<OverlayWindowHints> overlayWindowHints;
 };

@@ -5,10 +5,12 @@
 #include "platform/DesktopBeep.h"
 #include "platform/QtClipboard.h"
 #include "platform/null/NullGlobalShortcut.h"
+#include "platform/null/NullOverlayWindowHints.h"
 #include "platform/null/NullPaster.h"
 #include "platform/null/NullWindowTracker.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11GlobalShortcut.h"
+#include "platform/x11/X11OverlayWindowHints.h"
 #include "platform/x11/X11Paster.h"
 #include "platform/x11/X11WindowTracker.h"
 
@@ -34,6 +36,7 @@ std::unique_ptr<Platform> loadNull()
     platform->globalShortcut = std::make_unique<NullGlobalShortcut>();
     platform->loginItem = std::make_unique<AutostartLoginItem>();
     platform->beep = std::make_unique<DesktopBeep>();
+    platform->overlayWindowHints = std::make_unique<NullOverlayWindowHints>();
     return platform;
 }
 
@@ -50,7 +53,30 @@ std::unique_ptr<Platform> loadX11()
     platform->globalShortcut = std::make_unique<X11GlobalShortcut>(connection);
     platform->loginItem = std::make_unique<AutostartLoginItem>();
     platform->beep = std::make_unique<DesktopBeep>();
+    if (auto hints = X11OverlayWindowHints::create())
+        platform->overlayWindowHints = std::move(hints);
+    else
+        platform->overlayWindowHints = std::make_unique<NullOverlayWindowHints>();
     return platform;
+}
+
+Session Session::current()
+{
+    return {qEnvironmentVariable("XDG_SESSION_TYPE"), qEnvironmentVariable("WAYLAND_DISPLAY"),
+        QGuiApplication::platformName()};
+}
+
+Choice choose(const Session& session)
+{
+    const QString type = session.sessionType.trimmed().toLower();
+    if (type == QLatin1String("wayland"))
+        return {QStringLiteral("null"), QStringLiteral("Wayland session (XDG_SESSION_TYPE=wayland)")};
+    if (type != QLatin1String("x11") && !session.waylandDisplay.isEmpty())
+        return {
+            QStringLiteral("null"), QStringLiteral("Wayland session (WAYLAND_DISPLAY=%1)").arg(session.waylandDisplay)};
+    if (session.qtPlatform != QLatin1String("xcb"))
+        return {QStringLiteral("null"), QStringLiteral("Qt platform \"%1\" is not xcb").arg(session.qtPlatform)};
+    return {QStringLiteral("x11"), QStringLiteral("X11 session, Qt on xcb")};
 }
 
 std::unique_ptr<Platform> load()
@@ -58,12 +84,17 @@ std::unique_ptr<Platform> load()
     if (overrideFactory())
         if (auto platform = overrideFactory()())
             return platform;
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        if (auto platform = loadX11())
-            return platform;
-        qCInfo(lcMeravox) << "X server not reachable; desktop integration disabled";
+    Choice choice = choose(Session::current());
+    std::unique_ptr<Platform> platform;
+    if (choice.family == QLatin1String("x11")) {
+        platform = loadX11();
+        if (!platform)
+            choice = {QStringLiteral("null"), QStringLiteral("X server not reachable")};
     }
-    return loadNull();
+    if (!platform)
+        platform = loadNull();
+    qCInfo(lcMeravox).noquote() << QStringLiteral("desktop platform %1 (%2)").arg(choice.family, choice.reason);
+    return platform;
 }
 
 void setFactoryForTesting(Factory factory)

@@ -38,7 +38,7 @@ void AppDelegate::launchFinished(const InstanceRequest& request)
 {
     qCInfo(lcMeravox) << "started" << MERAVOX_VERSION << "platform" << m_platform->name;
     registerShortcut();
-    m_dictationHUD = std::make_unique<DictationHUDController>(*m_appState);
+    m_dictationHUD = std::make_unique<DictationHUDController>(*m_appState, *m_platform->overlayWindowHints);
     createMainWindow();
     createStatusItem();
     connect(&m_instance, &SingleInstance::requestReceived, this, &AppDelegate::handle);
@@ -66,7 +66,8 @@ void AppDelegate::createStatusItem()
 {
     m_statusItemController = std::make_unique<StatusItemController>(*m_appState, popoverContent());
     StatusItemWiring::connect(*m_statusItemController, *m_appState);
-    m_statusItemController->onOpenAudioFile = [this] { chooseAudioFilesForMenuBar(*m_appState); };
+    QObject::connect(m_statusItemController.get(), &StatusItemController::openAudioFileRequested, m_appState.get(),
+        [this] { chooseAudioFilesForMenuBar(*m_appState); });
     m_statusItemController->setMainWindowAvailable(true);
     connect(
         m_statusItemController.get(), &StatusItemController::openMeravoxRequested, this, &AppDelegate::showMainWindow);

@@ -1,5 +1,7 @@
 #include "audio/AudioChunkPlanner.h"
 
+#include "audio/CaptureRate.h"
+
 #include <array>
 #include <cmath>
 
@@ -11,7 +13,8 @@ constexpr qsizetype frameLength = 480;
 constexpr float silenceThreshold = 0.0025f;
 constexpr qsizetype minimumPauseFrames = 15;
 constexpr qsizetype minimumChunkSamples = 128000;
-constexpr qsizetype shortestTail = 16000;
+// One second.
+constexpr qsizetype shortestTail = captureSampleRate;
 
 struct SilenceRun {
     qsizetype first;

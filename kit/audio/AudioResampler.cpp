@@ -1,5 +1,7 @@
 #include "audio/AudioResampler.h"
 
+#include "audio/CaptureRate.h"
+
 #include <QtGlobal>
 
 #include <soxr.h>
@@ -10,7 +12,7 @@ namespace AudioResampler {
 
 namespace {
 
-constexpr double targetRate = 16000.0;
+constexpr double targetRate = captureSampleRate;
 
 std::vector<float> interpolate(std::span<const float> samples, double fromRate)
 {

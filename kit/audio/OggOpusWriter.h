@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/CaptureRate.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -33,7 +35,7 @@ inline int lacingValues(qsizetype length)
 struct StreamParameters {
     int preSkip = 0;
     int samplesPerPacket = 960;
-    quint32 inputSampleRate = 16000;
+    quint32 inputSampleRate = captureSampleRate;
     qint64 inputLength = 0; // in 48 kHz samples
     int maxPacketsPerPage = 50;
     quint32 serial = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/CaptureRate.h"
+
 #include <QByteArray>
 
 #include <memory>
@@ -10,7 +12,7 @@
 // Kept apart because libopus's global `OpusEncoder` type clashes with our namespace.
 class OpusFrameEncoder {
 public:
-    static constexpr int sampleRate = 16000;
+    static constexpr int sampleRate = captureSampleRate;
     static constexpr int frameSamples = 320;
     // libopus's cheapest setting. Encoding sits between the end of a dictation and its upload:
     // at the default (10) a minute of speech costs about 0.65 s of CPU, here about 0.13 s, and the

@@ -1,5 +1,7 @@
 #include "audio/WavEncoder.h"
 
+#include "audio/CaptureRate.h"
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -39,8 +41,8 @@ QByteArray encode(std::span<const float> samples)
     appendU32(out, 16);
     appendU16(out, 1);
     appendU16(out, 1);
-    appendU32(out, 16000);
-    appendU32(out, 32000);
+    appendU32(out, captureSampleRate);
+    appendU32(out, 2 * captureSampleRate); // bytes per second
     appendU16(out, 2);
     appendU16(out, 16);
     appendTag(out, "data");

@@ -50,5 +50,9 @@ void InterfaceLanguage::apply(bool amharic, bool force)
         QCoreApplication::removeTranslator(&m_translator);
         m_installed = false;
     }
+    // Installing or removing the translation posts QEvent::LanguageChange to every window, where
+    // widgets re-label in changeEvent(). Delivered now, so that whoever switched the language reads
+    // the new texts on return; only those events are sent, nothing else of the queue runs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     emit changed(amharic);
 }

@@ -18,7 +18,7 @@ public:
     void refresh();
 
 signals:
-    // Views re-label on this (widgets also receive QEvent::LanguageChange).
+    // For non-widgets: widgets re-label in changeEvent(QEvent::LanguageChange), sent before this.
     void changed(bool amharic);
 
 private:

@@ -1,5 +1,6 @@
 #include "text/LearnedCorrections.h"
 
+#include "core/JsonValues.h"
 #include "store/SharedStore.h"
 
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace LearnedCorrections {
@@ -29,51 +31,6 @@ namespace {
 // Alignments larger than this (after the common prefix) are not learned from: the table would take
 // more memory and time than an edit of a transcript can justify.
 constexpr qsizetype maxAlignmentCells = qsizetype(1) << 22;
-// Dates further than this from 2001 are clamped rather than overflowing the conversion.
-constexpr double maxAbsSeconds = 1e12;
-
-const QDateTime& referenceDate()
-{
-    static const QDateTime date(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
-    return date;
-}
-
-double secondsSinceReference(const QDateTime& when)
-{
-    return double(referenceDate().msecsTo(when)) / 1000.0;
-}
-
-QDateTime dateFromSeconds(double seconds)
-{
-    const double clamped = std::clamp(seconds, -maxAbsSeconds, maxAbsSeconds);
-    return referenceDate().addMSecs(qint64(std::llround(clamped * 1000.0)));
-}
-
-// A JSON number that holds an integer exactly; fractions and non-numbers do not decode.
-std::optional<qint64> integerValue(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return std::nullopt;
-    const double d = value.toDouble();
-    if (!std::isfinite(d) || d != std::trunc(d) || std::abs(d) > 9.007199254740992e15)
-        return std::nullopt;
-    return qint64(d);
-}
-
-// Optional string keys: absent or null mean absent; any other non-string does not decode.
-bool optionalString(const QJsonObject& object, QLatin1StringView key, std::optional<QString>& out)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull()) {
-        out.reset();
-        return true;
-    }
-    if (!value.isString())
-        return false;
-    out = value.toString();
-    return true;
-}
-
 std::optional<Pair> decodePair(const QJsonValue& value)
 {
     if (!value.isObject())
@@ -83,23 +40,23 @@ std::optional<Pair> decodePair(const QJsonValue& value)
     const QJsonValue right = object.value(QLatin1StringView("right"));
     const QJsonValue contexts = object.value(QLatin1StringView("contexts"));
     const QJsonValue lastSeen = object.value(QLatin1StringView("lastSeen"));
-    const auto count = integerValue(object.value(QLatin1StringView("count")));
+    const auto count = JsonValues::integer(object.value(QLatin1StringView("count")));
     if (!wrong.isString() || !right.isString() || !contexts.isArray() || !lastSeen.isDouble() || !count)
         return std::nullopt;
     Pair pair;
     pair.wrong = wrong.toString();
     pair.right = right.toString();
     pair.count = *count;
-    pair.lastSeen = dateFromSeconds(lastSeen.toDouble());
+    pair.lastSeen = JsonValues::dateFromReferenceSeconds(lastSeen.toDouble());
     const QJsonArray list = contexts.toArray();
     pair.contexts.reserve(list.size());
-    for (const QJsonValue& entry : list) {
+    for (const QJsonValue entry : list) {
         if (!entry.isObject())
             return std::nullopt;
         const QJsonObject contextObject = entry.toObject();
         Context context;
-        if (!optionalString(contextObject, QLatin1StringView("prev"), context.prev)
-            || !optionalString(contextObject, QLatin1StringView("next"), context.next))
+        if (!JsonValues::optionalString(contextObject, QLatin1StringView("prev"), context.prev)
+            || !JsonValues::optionalString(contextObject, QLatin1StringView("next"), context.next))
             return std::nullopt;
         pair.contexts.append(std::move(context));
     }
@@ -287,9 +244,7 @@ std::vector<Observation> observe(const QStringList& raw, const QStringList& edit
     QStringList pendingEdited;
     auto flush = [&] {
         if (!pendingRaw.isEmpty() || !pendingEdited.isEmpty()) {
-            ops.push_back({false, {}, std::move(pendingRaw), std::move(pendingEdited)});
-            pendingRaw.clear();
-            pendingEdited.clear();
+            ops.push_back({false, {}, std::exchange(pendingRaw, {}), std::exchange(pendingEdited, {})});
         }
     };
     qsizetype i = 0;
@@ -401,7 +356,7 @@ QByteArray encode(const Model& model)
         object.insert(QLatin1StringView("right"), pair.right);
         object.insert(QLatin1StringView("contexts"), contexts);
         object.insert(QLatin1StringView("count"), double(pair.count));
-        object.insert(QLatin1StringView("lastSeen"), secondsSinceReference(pair.lastSeen));
+        object.insert(QLatin1StringView("lastSeen"), JsonValues::secondsSinceReferenceDate(pair.lastSeen));
         pairs.append(object);
     }
     QJsonObject root;
@@ -422,7 +377,7 @@ std::optional<Model> decode(const QByteArray& json)
     if (version.isUndefined() || version.isNull()) {
         model.version = 0;
     } else {
-        const auto number = integerValue(version);
+        const auto number = JsonValues::integer(version);
         if (!number)
             return std::nullopt;
         model.version = *number;
@@ -434,7 +389,7 @@ std::optional<Model> decode(const QByteArray& json)
         return std::nullopt;
     const QJsonArray list = pairs.toArray();
     model.pairs.reserve(list.size());
-    for (const QJsonValue& entry : list) {
+    for (const QJsonValue entry : list) {
         auto pair = decodePair(entry);
         if (!pair)
             return std::nullopt;

@@ -1,8 +1,24 @@
 #include "ExternalTool.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+QString missingTools(const QStringList& programs)
+{
+    for (const QString& program : programs) {
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            return program + QStringLiteral(" is not installed (scripts/install-deps installs it)");
+    }
+    return {};
+}
+
+bool missingToolsFail()
+{
+    const QString ci = qEnvironmentVariable("CI").trimmed().toLower();
+    return ci == QStringLiteral("true") || ci == QStringLiteral("1");
+}
 
 ToolRun runTool(const QString& program, const QStringList& arguments, const ToolOptions& options)
 {

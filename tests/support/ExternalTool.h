@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 // Runs the standard tools the tests check against or make fixtures with (sox, espeak-ng,
 // opusenc, ffmpeg, xdotool…) and the project's own command-line programs.
 struct ToolRun {
@@ -21,6 +23,27 @@ struct ToolOptions {
     QProcessEnvironment environment; // empty: the test's own
     int timeoutMs = 120000;
 };
+
+// Why a test cannot run here: the first of `programs` that is not on PATH ("Xvfb is not installed
+// (scripts/install-deps installs it)"), or an empty string when every one is there.
+QString missingTools(const QStringList& programs);
+
+// Whether a test whose tool is missing fails instead of being skipped: under CI=true, where
+// scripts/install-deps has installed every tool, a skipped capture or desktop test would pass unseen.
+bool missingToolsFail();
+
+// Ends the current test when `reason` says that something it needs from the machine is missing
+// (empty: nothing is): skipped on a developer's machine, failed under CI=true. Every test that
+// depends on an external tool or service goes through this, in SetUp() or in the test body.
+#define REQUIRE_TEST_TOOLS(reason)                                                                                     \
+    do {                                                                                                               \
+        const QString missingReason_ = (reason);                                                                       \
+        if (!missingReason_.isEmpty()) {                                                                               \
+            if (missingToolsFail())                                                                                    \
+                FAIL() << "CI=true, and a test tool is missing: " << missingReason_.toStdString();                     \
+            GTEST_SKIP() << missingReason_.toStdString();                                                              \
+        }                                                                                                              \
+    } while (false)
 
 ToolRun runTool(const QString& program, const QStringList& arguments, const ToolOptions& options = {});
 

@@ -1,7 +1,9 @@
 // Audio formats from a terminal: encode, decode, measure and plan chunks with the program's own code.
 #include "MvxCommand.h"
+
 #include "audio/AudioChunkPlanner.h"
 #include "audio/AudioFileDecoder.h"
+#include "audio/CaptureRate.h"
 #include "audio/OpusEncoder.h"
 #include "audio/WavEncoder.h"
 
@@ -105,7 +107,7 @@ int decode(const QStringList& args)
         return 1;
     // The file's own duration where its container states one; otherwise what was decoded.
     const auto duration = AudioFileDecoder::durationOfFile(files->at(0));
-    const double seconds = duration ? *duration : double(samples->size()) / 16000.0;
+    const double seconds = duration ? *duration : double(samples->size()) / captureSampleRate;
     std::printf("duration=%.3f samples=%zu\n", seconds, samples->size());
     return 0;
 }

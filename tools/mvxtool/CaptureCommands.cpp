@@ -1,6 +1,8 @@
 // Recording the default microphone from a terminal, through the program's own recorder.
 #include "MvxCommand.h"
+
 #include "audio/AudioRecorder.h"
+#include "audio/CaptureRate.h"
 #include "audio/WavEncoder.h"
 
 #include <QCoreApplication>
@@ -49,7 +51,7 @@ int record(const QStringList& args)
         return 1;
     }
     std::printf("samples: %zu (%.2f s at 16 kHz)\npeak level: %.3f\n", samples.size(),
-        static_cast<double>(samples.size()) / 16000.0, static_cast<double>(peak.load()));
+        static_cast<double>(samples.size()) / captureSampleRate, static_cast<double>(peak.load()));
     return 0;
 }
 

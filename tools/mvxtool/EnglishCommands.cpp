@@ -1,5 +1,7 @@
 // Trying the on-device English recogniser on a recording from a terminal.
 #include "MvxCommand.h"
+
+#include "audio/CaptureRate.h"
 #include "english/LocalEnglishTranscriber.h"
 
 #include <QCoroTask>
@@ -54,11 +56,12 @@ Wav readWav(const QString& path)
     const bool floatPcm = format == 3 && bits == 32;
     if (channels == 0 || (!intPcm && !floatPcm))
         return {{}, QStringLiteral("%1: only integer PCM or 32-bit float WAV is read").arg(path)};
-    if (rate != 16000)
+    if (rate != quint32(captureSampleRate))
         return {{},
-            QStringLiteral("%1 is sampled at %2 Hz; convert it first: sox IN -r 16000 -c 1 OUT.wav")
+            QStringLiteral("%1 is sampled at %2 Hz; convert it first: sox IN -r %3 -c 1 OUT.wav")
                 .arg(path)
-                .arg(rate)};
+                .arg(rate)
+                .arg(captureSampleRate)};
     const int bytes = bits / 8;
     const qsizetype frames = pcm.size() / (bytes * channels);
     std::vector<float> samples(static_cast<size_t>(frames));
@@ -127,7 +130,7 @@ int recognize(const QStringList& args)
         {QStringLiteral("averageConfidence"), result->averageConfidence},
         {QStringLiteral("tokenCount"), result->tokenCount}};
     std::printf("%s\n", QJsonDocument(json).toJson(QJsonDocument::Compact).constData());
-    const double audioSeconds = static_cast<double>(wav.samples.size()) / 16000.0;
+    const double audioSeconds = static_cast<double>(wav.samples.size()) / captureSampleRate;
     const double decodeSeconds = static_cast<double>(outcome.decodeMs) / 1000.0;
     std::printf("real-time factor: %.3f (%.2f s of audio decoded in %.2f s; model start-up %.2f s)\n",
         audioSeconds > 0 ? decodeSeconds / audioSeconds : 0.0, audioSeconds, decodeSeconds,

@@ -1,5 +1,7 @@
 #include "platform/x11/X11Connection.h"
 
+#include "platform/x11/XcbReply.h"
+
 #include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
 
@@ -9,15 +11,6 @@
 #include <xcb/xtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-
-namespace {
-template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template <typename T> Reply<T> reply(T* pointer)
-{
-    return Reply<T>(pointer, &std::free);
-}
-} // namespace
 
 std::shared_ptr<X11Connection> X11Connection::open()
 {
@@ -33,6 +26,7 @@ std::shared_ptr<X11Connection> X11Connection::open()
 
 X11Connection::X11Connection(xcb_connection_t* connection, int screen)
     : m_connection(connection)
+    , m_atoms(connection)
 {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
     for (int i = 0; i < screen && it.rem > 0; ++i)
@@ -64,7 +58,7 @@ void X11Connection::drain(bool readSocket)
     }
     while (xcb_generic_event_t* event
         = readSocket ? xcb_poll_for_event(m_connection) : xcb_poll_for_queued_event(m_connection)) {
-        const auto owned = reply(event);
+        const auto owned = xcbReply(event);
         if ((event->response_type & 0x7f) == XCB_MAPPING_NOTIFY) {
             auto* mapping = reinterpret_cast<xcb_mapping_notify_event_t*>(event);
             xcb_refresh_keyboard_mapping(m_keySymbols, mapping);
@@ -78,15 +72,7 @@ void X11Connection::drain(bool readSocket)
 
 xcb_atom_t X11Connection::atom(const char* name)
 {
-    const QByteArray key(name);
-    if (auto it = m_atoms.constFind(key); it != m_atoms.constEnd())
-        return *it;
-    const auto answer = reply(xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(key.size()), name), nullptr));
-    const xcb_atom_t value = answer ? answer->atom : xcb_atom_t(XCB_ATOM_NONE);
-    if (value != XCB_ATOM_NONE)
-        m_atoms.insert(key, value);
-    return value;
+    return m_atoms.atom(QByteArray(name));
 }
 
 bool X11Connection::hasXTest() const
@@ -103,7 +89,7 @@ void X11Connection::flush()
 std::vector<xcb_keycode_t> X11Connection::keycodes(xcb_keysym_t keysym)
 {
     std::vector<xcb_keycode_t> result;
-    const auto codes = reply(xcb_key_symbols_get_keycode(m_keySymbols, keysym));
+    const auto codes = xcbReply(xcb_key_symbols_get_keycode(m_keySymbols, keysym));
     for (xcb_keycode_t* code = codes.get(); code != nullptr && *code != XCB_NO_SYMBOL; ++code)
         result.push_back(*code);
     return result;
@@ -113,7 +99,7 @@ std::vector<std::vector<xcb_keycode_t>> X11Connection::modifierMapping()
 {
     std::vector<std::vector<xcb_keycode_t>> rows(8);
     const auto answer
-        = reply(xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr));
+        = xcbReply(xcb_get_modifier_mapping_reply(m_connection, xcb_get_modifier_mapping(m_connection), nullptr));
     if (!answer)
         return rows;
     const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(answer.get());
@@ -149,7 +135,7 @@ std::vector<xcb_keycode_t> X11Connection::heldModifierKeycodes()
 
 bool X11Connection::anyKeyDown(const std::vector<xcb_keycode_t>& codes)
 {
-    const auto answer = reply(xcb_query_keymap_reply(m_connection, xcb_query_keymap(m_connection), nullptr));
+    const auto answer = xcbReply(xcb_query_keymap_reply(m_connection, xcb_query_keymap(m_connection), nullptr));
     if (!answer)
         return false;
     for (xcb_keycode_t code : codes)
@@ -162,7 +148,7 @@ QByteArray X11Connection::property(xcb_window_t window, xcb_atom_t property, xcb
 {
     if (window == XCB_NONE || property == XCB_ATOM_NONE)
         return {};
-    const auto answer = reply(xcb_get_property_reply(
+    const auto answer = xcbReply(xcb_get_property_reply(
         m_connection, xcb_get_property(m_connection, 0, window, property, type, 0, 4096), nullptr));
     if (!answer || answer->type == XCB_ATOM_NONE)
         return {};
@@ -183,9 +169,9 @@ bool X11Connection::windowExists(xcb_window_t window)
     if (window == XCB_NONE)
         return false;
     xcb_generic_error_t* error = nullptr;
-    const auto answer
-        = reply(xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), &error));
-    std::free(error);
+    const auto answer = xcbReply(
+        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), &error));
+    const auto ownedError = xcbReply(error);
     return answer != nullptr;
 }
 
@@ -224,8 +210,8 @@ qint64 X11Connection::processOfCreator(xcb_window_t window)
         bool usable = false;
         if (extension != nullptr && extension->present != 0) {
             // Client ids arrived with version 1.2.
-            const auto version
-                = reply(xcb_res_query_version_reply(m_connection, xcb_res_query_version(m_connection, 1, 2), nullptr));
+            const auto version = xcbReply(
+                xcb_res_query_version_reply(m_connection, xcb_res_query_version(m_connection, 1, 2), nullptr));
             usable
                 = version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
         }
@@ -234,7 +220,7 @@ qint64 X11Connection::processOfCreator(xcb_window_t window)
     if (!*m_hasClientIds)
         return 0;
     xcb_res_client_id_spec_t query {window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    const auto answer = reply(
+    const auto answer = xcbReply(
         xcb_res_query_client_ids_reply(m_connection, xcb_res_query_client_ids(m_connection, 1, &query), nullptr));
     if (!answer)
         return 0;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/RunningApplication.h"
+#include "platform/x11/XcbAtomCache.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QObject>
 
 #include <memory>
@@ -67,6 +67,6 @@ private:
     xcb_window_t m_root = XCB_NONE;
     _XCBKeySymbols* m_keySymbols = nullptr;
     QSocketNotifier* m_notifier = nullptr;
-    QHash<QByteArray, xcb_atom_t> m_atoms;
+    XcbAtomCache m_atoms;
     std::optional<bool> m_hasClientIds;
 };

@@ -1,11 +1,11 @@
 #include "platform/x11/X11GlobalShortcut.h"
 
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/XcbReply.h"
 
 #include <X11/keysym.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -129,10 +129,8 @@ Result<void, ShortcutError> X11GlobalShortcut::grab(const QKeySequence& sequence
                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     bool refused = false;
     for (const xcb_void_cookie_t& cookie : cookies) {
-        if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
+        if (xcbReply(xcb_request_check(connection, cookie)))
             refused = true;
-            std::free(error);
-        }
     }
 
     m_keycodes = keycodes;

@@ -1,119 +1,15 @@
 #include "ui/drop/AudioDropHandler.h"
 
-#include "Backend.h"
 #include "core/FileJobs.h"
 #include "log/Log.h"
-#include "ui/drop/PromiseBatch.h"
+#include "ui/drop/LinkDownloader.h"
 
-#include <QCoroNetworkReply>
-#include <QCoroTimer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QMimeData>
-#include <QMimeDatabase>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
-#include <QSaveFile>
-#include <QSet>
-#include <QStandardPaths>
-#include <QUuid>
 
 #include <algorithm>
 
-struct AudioDropHandler::Batch {
-    PromiseBatch promises;
-    QString destination;
-    QList<QPointer<QNetworkReply>> inFlight;
-    // Names taken by files still downloading, so two links of the same name do not collide.
-    QSet<QString> reservedNames;
-};
-
 namespace {
-
-bool isPromiseScheme(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-// A name from a link or a server, if it is safe to create in our folder: no path, no hidden file.
-QString safeFileName(QString name)
-{
-    name = name.trimmed();
-    if (name.isEmpty() || name.startsWith(u'.') || name.contains(u'/') || name.contains(u'\\'))
-        return {};
-    const bool control
-        = std::any_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
-    if (control || name.toUtf8().size() > 255)
-        return {};
-    return name;
-}
-
-// The file name of a Content-Disposition header; the RFC 5987 form wins over the plain one.
-QString dispositionFileName(const QByteArray& header)
-{
-    QString plain;
-    QString extended;
-    for (const QByteArray& rawPart : header.split(';')) {
-        const QByteArray part = rawPart.trimmed();
-        const qsizetype equals = part.indexOf('=');
-        if (equals < 0)
-            continue;
-        const QByteArray key = part.left(equals).trimmed().toLower();
-        QByteArray value = part.mid(equals + 1).trimmed();
-        if (key == "filename*") {
-            // charset'language'percent-encoded
-            const qsizetype quote = value.indexOf('\'', value.indexOf('\'') + 1);
-            if (value.toLower().startsWith("utf-8'") && quote > 0)
-                extended = QUrl::fromPercentEncoding(value.mid(quote + 1));
-        } else if (key == "filename") {
-            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-                value = value.mid(1, value.size() - 2).replace("\\\"", "\"");
-            plain = QString::fromUtf8(value);
-        }
-    }
-    return !extended.isEmpty() ? extended : plain;
-}
-
-// The name a link promises: its last path segment, else its host.
-QString promisedName(const QUrl& url)
-{
-    const QString name = safeFileName(url.fileName());
-    if (!name.isEmpty())
-        return name;
-    return url.host().isEmpty() ? QStringLiteral("download") : url.host();
-}
-
-QString uniqueName(const QDir& folder, const QSet<QString>& reserved, const QString& name)
-{
-    const auto taken
-        = [&](const QString& candidate) { return reserved.contains(candidate) || folder.exists(candidate); };
-    if (!taken(name))
-        return name;
-    const qsizetype dot = name.lastIndexOf(u'.');
-    const QString base = dot > 0 ? name.left(dot) : name;
-    const QString suffix = dot > 0 ? name.mid(dot) : QString();
-    for (int n = 2;; ++n) {
-        const QString candidate = QStringLiteral("%1-%2%3").arg(base).arg(n).arg(suffix);
-        if (!taken(candidate))
-            return candidate;
-    }
-}
-
-void removeFolderIfEmpty(const QString& path)
-{
-    QDir folder(path);
-    if (folder.exists() && folder.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        folder.rmdir(path);
-}
-
-bool isSuccess(const QNetworkReply& reply)
-{
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return status >= 200 && status < 300;
-}
 
 void logLine(const QString& line)
 {
@@ -124,26 +20,16 @@ void logLine(const QString& line)
 
 AudioDropHandler::AudioDropHandler(QObject* parent)
     : QObject(parent)
+    , m_downloader(new LinkDownloader(this))
 {
+    connect(m_downloader, &LinkDownloader::batchFinished, this, &AudioDropHandler::receiveLinks);
 }
 
-AudioDropHandler::~AudioDropHandler()
+AudioDropHandler::~AudioDropHandler() = default;
+
+LinkDownloader& AudioDropHandler::downloader() const
 {
-    // Nobody is left to hand the files to: abandon what is still arriving.
-    for (const std::weak_ptr<Batch>& weak : m_batches) {
-        const std::shared_ptr<Batch> batch = weak.lock();
-        if (!batch)
-            continue;
-        const std::optional<PromiseBatch::Outcome> outcome = batch->promises.finish(false);
-        if (!outcome)
-            continue;
-        for (const QPointer<QNetworkReply>& reply : QList(batch->inFlight))
-            if (reply)
-                reply->abort();
-        for (const QUrl& url : outcome->urls)
-            QFile::remove(url.toLocalFile());
-        removeFolderIfEmpty(batch->destination);
-    }
+    return *m_downloader;
 }
 
 bool AudioDropHandler::isAudioFile(const QUrl& url)
@@ -160,7 +46,7 @@ AudioDropHandler::Contents AudioDropHandler::read(const QMimeData* data)
         if (url.isLocalFile()) {
             if (isAudioFile(url))
                 contents.audioURLs.append(url);
-        } else if (isPromiseScheme(url) && !url.host().isEmpty()) {
+        } else if (LinkDownloader::isLink(url)) {
             contents.promises.append(url);
         }
     }
@@ -169,7 +55,7 @@ AudioDropHandler::Contents AudioDropHandler::read(const QMimeData* data)
 
 Qt::DropAction AudioDropHandler::dragEntered(const QMimeData* data)
 {
-    if (!canAccept()) {
+    if (canAccept && !canAccept()) {
         logLine(QStringLiteral("entered surface=%1 refused reason=busy").arg(name));
         return Qt::IgnoreAction;
     }
@@ -182,16 +68,14 @@ Qt::DropAction AudioDropHandler::dragEntered(const QMimeData* data)
                 .arg(name)
                 .arg(contents.audioURLs.size())
                 .arg(contents.promises.size()));
-    if (onTargeted)
-        onTargeted(true);
-    if (onDragEntered)
-        onDragEntered();
+    emit targeted(true);
+    emit entered();
     return Qt::CopyAction;
 }
 
 Qt::DropAction AudioDropHandler::dragUpdated(const QMimeData* data)
 {
-    if (!canAccept())
+    if (canAccept && !canAccept())
         return Qt::IgnoreAction;
     const Contents contents = read(data);
     return contents.audioURLs.isEmpty() && contents.promises.isEmpty() ? Qt::IgnoreAction : Qt::CopyAction;
@@ -199,24 +83,19 @@ Qt::DropAction AudioDropHandler::dragUpdated(const QMimeData* data)
 
 void AudioDropHandler::dragExited()
 {
-    if (onTargeted)
-        onTargeted(false);
+    emit targeted(false);
 }
 
 void AudioDropHandler::dragEnded()
 {
-    if (onTargeted)
-        onTargeted(false);
-    if (onDragEnded)
-        onDragEnded();
+    emit targeted(false);
+    emit ended();
 }
 
 bool AudioDropHandler::performDrop(const QMimeData* data)
 {
-    if (onTargeted)
-        onTargeted(false);
-    if (onDropAccepted)
-        onDropAccepted();
+    emit targeted(false);
+    emit dropAccepted();
     const Contents contents = read(data);
     logLine(QStringLiteral("perform surface=%1 urls=%2 promises=%3")
                 .arg(name)
@@ -224,165 +103,36 @@ bool AudioDropHandler::performDrop(const QMimeData* data)
                 .arg(contents.promises.size()));
     // The user's own files win; links dragged along with them are ignored.
     if (!contents.audioURLs.isEmpty()) {
-        if (onFiles)
-            onFiles(contents.audioURLs);
+        emit filesDropped(contents.audioURLs);
         return true;
     }
     if (!contents.promises.isEmpty()) {
-        receivePromises(contents.promises);
+        m_downloader->download(contents.promises);
         return true;
     }
     return false;
 }
 
-void AudioDropHandler::receivePromises(const QList<QUrl>& promises)
+void AudioDropHandler::receiveLinks(const QList<QUrl>& files, const QStringList& missing, bool timedOut)
 {
-    const QString destination = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + u'/'
-        + QLatin1String(FileJobs::temporaryFolderPrefix) + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    // Only the user may read what other applications handed over.
-    QDir().mkdir(destination, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
-    QStringList names;
-    for (const QUrl& url : promises)
-        names.append(promisedName(url));
-    auto batch = std::make_shared<Batch>(Batch {PromiseBatch(names), destination, {}, {}});
-    std::erase_if(m_batches, [](const std::weak_ptr<Batch>& weak) { return weak.expired(); });
-    m_batches.push_back(batch);
-
-    for (qsizetype i = 0; i < promises.size(); ++i)
-        fetch(batch, promises[i], names[i]);
-    finishAfterTimeLimit(batch);
-}
-
-QCoro::Task<> AudioDropHandler::fetch(std::shared_ptr<Batch> batch, QUrl url, QString expectedName)
-{
-    QPointer<AudioDropHandler> self(this);
-    QNetworkRequest request(url);
-    // A link may move to https, never from https back to plain http.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(
-        Backend::network().get(request), [](QNetworkReply* r) { r->deleteLater(); });
-    QNetworkReply* reply = owned.get();
-    batch->inFlight.append(reply);
-
-    const qint64 largest = largestDownloadBytes;
-    const QDir folder(batch->destination);
-    QSaveFile file;
-    QString fileName;
-    qint64 written = 0;
-    bool failed = false;
-    // Queued: aborting finishes the reply, which would resume this frame inside a signal handler.
-    const auto fail = [&] {
-        failed = true;
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-    };
-    const auto save = [&] {
-        if (failed || !isSuccess(*reply)) {
-            reply->readAll();
-            return;
-        }
-        if (fileName.isEmpty()) {
-            fileName = safeFileName(dispositionFileName(reply->rawHeader("Content-Disposition")));
-            if (fileName.isEmpty())
-                fileName = expectedName;
-            // A link without an extension still says what it is.
-            if (QFileInfo(fileName).suffix().isEmpty()) {
-                const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString().section(u';', 0, 0);
-                const QString suffix = QMimeDatabase().mimeTypeForName(type.trimmed()).preferredSuffix();
-                if (!suffix.isEmpty())
-                    fileName += u'.' + suffix;
-            }
-            fileName = uniqueName(folder, batch->reservedNames, fileName);
-            batch->reservedNames.insert(fileName);
-            file.setFileName(folder.filePath(fileName));
-            if (!file.open(QIODevice::WriteOnly)) {
-                fail();
-                return;
-            }
-        }
-        const QByteArray bytes = reply->readAll();
-        written += bytes.size();
-        if (written > largest || file.write(bytes) != bytes.size())
-            fail();
-    };
-    // Connections end with this frame, before the reply is gone.
-    QObject guard;
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &guard, [&] {
-        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > largest)
-            fail();
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, &guard, save);
-
-    if (!reply->isFinished())
-        co_await reply;
-    save();
-    batch->inFlight.removeAll(reply);
-
-    bool arrived = !failed && reply->error() == QNetworkReply::NoError && isSuccess(*reply);
-    if (arrived && !file.isOpen()) {
-        // An empty body: no data ever came to name the file.
-        fileName = uniqueName(folder, batch->reservedNames, expectedName);
-        file.setFileName(folder.filePath(fileName));
-        arrived = file.open(QIODevice::WriteOnly);
-    }
-    if (file.isOpen() && !arrived)
-        file.cancelWriting();
-    // Commits, or removes the partial file at once (the folder may be removed next).
-    arrived = file.isOpen() && file.commit() && arrived;
-    batch->reservedNames.remove(fileName);
-    const QString path = file.fileName();
-
-    if (!self || batch->promises.delivered) {
-        // Too late: the batch was handed on without this file.
-        if (arrived)
-            QFile::remove(path);
-        removeFolderIfEmpty(batch->destination);
-        co_return;
-    }
-    if (batch->promises.receive(expectedName, arrived ? std::optional<QUrl>(QUrl::fromLocalFile(path)) : std::nullopt))
-        finish(batch, false);
-}
-
-QCoro::Task<> AudioDropHandler::finishAfterTimeLimit(std::shared_ptr<Batch> batch)
-{
-    QPointer<AudioDropHandler> self(this);
-    co_await QCoro::sleepFor(promiseTimeLimit);
-    if (self)
-        finish(batch, true);
-}
-
-void AudioDropHandler::finish(const std::shared_ptr<Batch>& batch, bool byTimeLimit)
-{
-    const std::optional<PromiseBatch::Outcome> outcome = batch->promises.finish(byTimeLimit);
-    if (!outcome)
-        return;
-    // Whatever is still on its way is abandoned; each download removes its own partial file.
-    for (const QPointer<QNetworkReply>& reply : QList(batch->inFlight))
-        if (reply)
-            reply->abort();
-
     QList<QUrl> accepted;
-    std::copy_if(outcome->urls.begin(), outcome->urls.end(), std::back_inserter(accepted), isAudioFile);
+    QList<QUrl> rejected;
+    std::partition_copy(
+        files.begin(), files.end(), std::back_inserter(accepted), std::back_inserter(rejected), isAudioFile);
     logLine(QStringLiteral("promise batch surface=%1 arrived=%2 missing=%3 timedOut=%4")
                 .arg(name)
                 .arg(accepted.size())
-                .arg(outcome->missing.size())
-                .arg(outcome->timedOut ? QStringLiteral("true") : QStringLiteral("false")));
+                .arg(missing.size())
+                .arg(timedOut ? QStringLiteral("true") : QStringLiteral("false")));
     QPointer<AudioDropHandler> self(this);
     if (!accepted.isEmpty()) {
         QStringList names;
         for (const QUrl& url : accepted)
             names.append(url.fileName());
         logLine(QStringLiteral("onFiles surface=%1 names=%2").arg(name, names.join(QStringLiteral(", "))));
-        if (onFiles)
-            onFiles(accepted);
+        emit filesDropped(accepted);
     }
-    if (self && !outcome->missing.isEmpty() && onPromiseFailed)
-        onPromiseFailed(outcome->missing);
-    for (const QUrl& url : outcome->urls)
-        if (!accepted.contains(url))
-            QFile::remove(url.toLocalFile());
-    removeFolderIfEmpty(batch->destination);
+    if (self && !missing.isEmpty())
+        emit promiseFailed(missing);
+    LinkDownloader::discard(rejected);
 }

@@ -6,22 +6,15 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <QCoroTask>
-
-#include <chrono>
 #include <functional>
-#include <memory>
-#include <vector>
 
-class PromiseBatch;
+class LinkDownloader;
 class QMimeData;
-class QNetworkReply;
 
 // The drop logic one surface shares with the others: which drags carry audio, the log lines,
 // and the files it hands on. A drag's text/uri-list may hold the user's own files (file://),
 // used as they are, and links (http, https) that stand for files another application only
-// promises: those are fetched into a fresh temporary "mvx-drop-…" folder within a time limit.
-// Main thread only.
+// promises: the LinkDownloader fetches those. Main thread only.
 class AudioDropHandler : public QObject {
     Q_OBJECT
 
@@ -49,29 +42,28 @@ public:
     // True when the drop carried something usable.
     bool performDrop(const QMimeData* data);
 
-    // Fields in declaration order; the owner sets them.
+    // The surface's name in the log lines.
     QString name = QStringLiteral("?");
-    std::function<bool()> canAccept = [] { return true; };
-    std::function<void(bool)> onTargeted;
-    std::function<void()> onDragEntered;
-    std::function<void()> onDragEnded;
-    std::function<void()> onDropAccepted;
-    std::function<void(const QList<QUrl>&)> onFiles;
-    std::function<void(const QStringList&)> onPromiseFailed;
+    // Asked on every drag event (a query, not a notification): false refuses drags, as while the
+    // session is busy. Unset accepts.
+    std::function<bool()> canAccept;
+    // Its time and size limits are the owner's to set.
+    LinkDownloader& downloader() const;
 
-    // How long promised files may take to arrive.
-    std::chrono::milliseconds promiseTimeLimit {std::chrono::seconds(30)};
-    // A promised file larger than this is abandoned as not arrived.
-    qint64 largestDownloadBytes = qint64(2) << 30;
+signals:
+    // The surface is (or stops being) the target of an accepted drag.
+    void targeted(bool on);
+    // An accepted drag came in; the drag ended without a drop; a drop came.
+    void entered();
+    void ended();
+    void dropAccepted();
+    // Audio files to transcribe: the user's own, or links that arrived (those in a temporary folder).
+    void filesDropped(const QList<QUrl>& urls);
+    // Names of promised files that never arrived.
+    void promiseFailed(const QStringList& names);
 
 private:
-    struct Batch;
+    void receiveLinks(const QList<QUrl>& files, const QStringList& missing, bool timedOut);
 
-    void receivePromises(const QList<QUrl>& promises);
-    QCoro::Task<> fetch(std::shared_ptr<Batch> batch, QUrl url, QString expectedName);
-    QCoro::Task<> finishAfterTimeLimit(std::shared_ptr<Batch> batch);
-    void finish(const std::shared_ptr<Batch>& batch, bool byTimeLimit);
-
-    // Batches still fetching, abandoned (their files removed) when the handler goes away.
-    std::vector<std::weak_ptr<Batch>> m_batches;
+    LinkDownloader* m_downloader;
 };

@@ -1,8 +1,8 @@
 #include "ui/pill/DictationHUDController.h"
 
+#include "platform/OverlayWindowHints.h"
 #include "ui/pill/DictationHUDView.h"
 #include "ui/pill/HUDHostingView.h"
-#include "ui/pill/X11PanelHints.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -13,9 +13,10 @@ constexpr int leadingZone = 40;
 constexpr int trailingZone = 64;
 } // namespace
 
-DictationHUDController::DictationHUDController(AppState& appState, QObject* parent)
+DictationHUDController::DictationHUDController(AppState& appState, OverlayWindowHints& windowHints, QObject* parent)
     : QObject(parent)
     , m_appState(appState)
+    , m_windowHints(windowHints)
 {
     // A coarse timer may fire a little early; the hide waits at least its delay.
     m_hideTimer.setTimerType(Qt::PreciseTimer);
@@ -82,7 +83,7 @@ void DictationHUDController::show()
     m_fade->stop();
     m_fadingOut = false;
     if (!m_panel->isVisible()) {
-        X11PanelHints::prepareForMap(*m_panel);
+        m_windowHints.prepareForMap(*m_panel->windowHandle());
         // Shaped before the map, so the window manager's frame takes the same shape at once. The
         // compositor may have come or gone since the last time.
         m_panel->updateShape();
@@ -114,7 +115,7 @@ void DictationHUDController::hide()
 void DictationHUDController::createPanel()
 {
     m_view = new DictationHUDView(m_appState, leadingZone, trailingZone);
-    m_panel = std::make_unique<HUDHostingView>(m_view);
+    m_panel = std::make_unique<HUDHostingView>(m_view, m_windowHints);
     m_panel->setPillSize({DictationHUDView::pillWidth, DictationHUDView::pillHeight});
     // A tool window that never takes the focus from the application being dictated into.
     m_panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus

@@ -14,6 +14,7 @@
 #include <optional>
 
 class DictationHUDView;
+class OverlayWindowHints;
 class HUDHostingView;
 
 // Shows the dictation pill while the session records, transcribes or fails, and hides it a
@@ -33,7 +34,8 @@ public:
     // Between the capsule's lower edge and the bottom of the screen's available area.
     static constexpr int bottomGap = 70;
 
-    explicit DictationHUDController(AppState& appState, QObject* parent = nullptr);
+    // `windowHints` (the platform's) outlives the controller.
+    DictationHUDController(AppState& appState, OverlayWindowHints& windowHints, QObject* parent = nullptr);
     ~DictationHUDController() override;
 
     // The window's top-left on a screen with these full and available areas.
@@ -54,6 +56,7 @@ private:
     void position();
 
     AppState& m_appState;
+    OverlayWindowHints& m_windowHints;
     std::unique_ptr<HUDHostingView> m_panel;
     DictationHUDView* m_view = nullptr;
     QTimer m_hideTimer;

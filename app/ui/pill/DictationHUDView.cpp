@@ -2,7 +2,6 @@
 
 #include "audio/Recorder.h"
 #include "core/FileJobs.h"
-#include "store/InterfaceLanguage.h"
 #include "ui/Appearance.h"
 #include "ui/Symbol.h"
 #include "ui/VoiceMeter.h"
@@ -10,6 +9,7 @@
 #include "ui/pill/HUDHostingView.h"
 #include "ui/pill/RecordingDot.h"
 
+#include <QEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -82,11 +82,6 @@ DictationHUDView::DictationHUDView(AppState& appState, int leadingZone, int trai
     for (auto signal : {&AppState::statusChanged, &AppState::lastTranscriptChanged, &AppState::lastDeliveryChanged,
              &AppState::stoppedAtCeilingChanged, &AppState::pendingFilePromptChanged})
         connect(&appState, signal, this, &DictationHUDView::refresh);
-
-    connect(&InterfaceLanguage::instance(), &InterfaceLanguage::changed, this, [this] {
-        retranslate();
-        update();
-    });
 
     m_kind = appState.status().kind;
     m_border = borderColor(m_kind, Appearance::isDark(*this));
@@ -358,4 +353,13 @@ void DictationHUDView::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     m_clock.stop();
     updateSpinner();
+}
+
+void DictationHUDView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        update();
+    }
+    QWidget::changeEvent(event);
 }

@@ -54,6 +54,7 @@ public:
     QSize sizeHint() const override { return {pillWidth, pillHeight}; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

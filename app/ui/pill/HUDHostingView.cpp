@@ -1,6 +1,6 @@
 #include "ui/pill/HUDHostingView.h"
 
-#include "ui/pill/X11PanelHints.h"
+#include "platform/OverlayWindowHints.h"
 
 #include <QPainter>
 #include <QPolygonF>
@@ -55,9 +55,10 @@ void boxBlur(QImage& image, int radius, bool horizontal)
 
 } // namespace
 
-HUDHostingView::HUDHostingView(QWidget* content, QWidget* parent)
+HUDHostingView::HUDHostingView(QWidget* content, OverlayWindowHints& windowHints, QWidget* parent)
     : QWidget(parent)
     , m_content(content)
+    , m_windowHints(windowHints)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     // The window is never active, and Qt shows tooltips only in active windows by default.
@@ -103,9 +104,9 @@ void HUDHostingView::updateShape()
     const qreal ratio = devicePixelRatioF();
     const QPainterPath devicePath = QTransform::fromScale(ratio, ratio).map(capsule(pillRect()));
     const QRegion region(devicePath.toFillPolygon().toPolygon(), Qt::WindingFill);
-    if (X11PanelHints::available()) {
-        m_cutToCapsule = !X11PanelHints::compositing(*this);
-        X11PanelHints::setShape(*this, region, m_cutToCapsule ? std::optional(region) : std::nullopt);
+    if (m_windowHints.canShapeInput() && windowHandle() != nullptr) {
+        m_cutToCapsule = !m_windowHints.compositing(*windowHandle());
+        m_windowHints.setShape(*windowHandle(), region, m_cutToCapsule ? std::optional(region) : std::nullopt);
     } else {
         // Elsewhere the window mask is the only shape Qt offers; it also clips the shadow.
         m_cutToCapsule = true;

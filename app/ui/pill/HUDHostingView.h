@@ -5,13 +5,15 @@
 #include <QSize>
 #include <QWidget>
 
+class OverlayWindowHints;
+
 // The pill's window: hosts the pill view centred in a transparent margin that holds its shadow.
 // Only the capsule takes the pointer; clicks in the margin reach whatever lies below.
 class HUDHostingView : public QWidget {
     Q_OBJECT
 public:
-    // `content` becomes a child, placed over the pill rectangle.
-    explicit HUDHostingView(QWidget* content, QWidget* parent = nullptr);
+    // `content` becomes a child, placed over the pill rectangle; `windowHints` outlives the view.
+    HUDHostingView(QWidget* content, OverlayWindowHints& windowHints, QWidget* parent = nullptr);
 
     // 0 × 0 until set.
     QSize pillSize() const { return m_pillSize; }
@@ -38,6 +40,7 @@ private:
     void placeContent();
 
     QWidget* m_content = nullptr;
+    OverlayWindowHints& m_windowHints;
     QSize m_pillSize {0, 0};
     bool m_cutToCapsule = false;
     bool m_reshapeWhenExposed = false;

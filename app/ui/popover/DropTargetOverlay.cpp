@@ -1,10 +1,10 @@
 #include "ui/popover/DropTargetOverlay.h"
 
-#include "store/InterfaceLanguage.h"
 #include "ui/Appearance.h"
 #include "ui/Symbol.h"
 #include "ui/popover/PopoverStyle.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -22,7 +22,6 @@ DropTargetOverlay::DropTargetOverlay(QWidget* parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFont(Appearance::font(font(), PopoverStyle::calloutSize + 1, QFont::DemiBold));
-    connect(&InterfaceLanguage::instance(), &InterfaceLanguage::changed, this, &DropTargetOverlay::retranslate);
     retranslate();
 }
 
@@ -70,4 +69,11 @@ void DropTargetOverlay::paintEvent(QPaintEvent*)
     painter.setPen(accent);
     painter.drawText(QRectF(left + symbolSide + 8, centreY - metrics.height() / 2.0, textWidth + 2, metrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter, m_text);
+}
+
+void DropTargetOverlay::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }

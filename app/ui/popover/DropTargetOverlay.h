@@ -12,6 +12,7 @@ public:
     QString text() const { return m_text; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -1,7 +1,6 @@
 #include "ui/popover/FilePromptCard.h"
 
 #include "core/FileJobs.h"
-#include "store/InterfaceLanguage.h"
 #include "ui/Appearance.h"
 #include "ui/Symbol.h"
 #include "ui/popover/PopoverStyle.h"
@@ -59,7 +58,6 @@ FilePromptCard::FilePromptCard(AppState& appState, QWidget* parent)
     layout->addStretch();
 
     connect(&m_appState, &AppState::pendingFilePromptChanged, this, &FilePromptCard::refresh);
-    connect(&InterfaceLanguage::instance(), &InterfaceLanguage::changed, this, &FilePromptCard::refresh);
     restyle();
     refresh();
 }
@@ -115,6 +113,8 @@ void FilePromptCard::restyle()
 
 void FilePromptCard::changeEvent(QEvent* event)
 {
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
     if (event->type() == QEvent::PaletteChange)
         restyle();
     QWidget::changeEvent(event);

@@ -1,11 +1,11 @@
 #include "ui/popover/GearMenu.h"
 
 #include "core/AppState.h"
-#include "store/InterfaceLanguage.h"
 #include "ui/popover/ChooseAudioFiles.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
 
@@ -28,7 +28,6 @@ GearMenu::GearMenu(AppState& appState, QWidget* parent)
     connect(m_openAudioFile, &QAction::triggered, this, [this] { chooseAudioFilesForMenuBar(m_appState); });
     connect(m_quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     connect(this, &QAbstractButton::clicked, this, &GearMenu::showMenu);
-    connect(&InterfaceLanguage::instance(), &InterfaceLanguage::changed, this, &GearMenu::retranslate);
     retranslate();
     setMainWindowAvailable(false);
 }
@@ -54,4 +53,11 @@ void GearMenu::showMenu()
     const QSize size = m_menu->sizeHint();
     // Right-aligned under the button, like a popover's own menu.
     m_menu->popup(mapToGlobal(QPoint(width() - size.width(), height() + 4)));
+}
+
+void GearMenu::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    IconButton::changeEvent(event);
 }

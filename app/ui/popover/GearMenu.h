@@ -21,8 +21,12 @@ public:
     QAction* quitAction() const { return m_quit; }
     // "Open Meravox…" is shown once the application has a window to open.
     void setMainWindowAvailable(bool available);
+
     // Opens the menu under the button without waiting for it.
     void showMenu();
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 signals:
     void openMeravoxRequested();

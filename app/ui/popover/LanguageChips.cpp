@@ -1,8 +1,8 @@
 #include "ui/popover/LanguageChips.h"
 
-#include "store/InterfaceLanguage.h"
 #include "ui/popover/Chip.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 
 namespace {
@@ -30,7 +30,6 @@ LanguageChips::LanguageChips(AppState& appState, QWidget* parent)
         m_chips << chip;
     }
     connect(&m_appState, &AppState::dictationLanguageChanged, this, &LanguageChips::refresh);
-    connect(&InterfaceLanguage::instance(), &InterfaceLanguage::changed, this, &LanguageChips::refresh);
     refresh();
 }
 
@@ -41,4 +40,11 @@ void LanguageChips::refresh()
         m_chips[i]->setText(AppState::displayName(language));
         m_chips[i]->setChecked(language == m_appState.dictationLanguage());
     }
+}
+
+void LanguageChips::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
+    QWidget::changeEvent(event);
 }

@@ -17,6 +17,9 @@ public:
     // In declaration order of the languages.
     const QList<Chip*>& chips() const { return m_chips; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void refresh();
 

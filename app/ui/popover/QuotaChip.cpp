@@ -1,7 +1,6 @@
 #include "ui/popover/QuotaChip.h"
 
 #include "core/AppState.h"
-#include "store/InterfaceLanguage.h"
 #include "ui/Appearance.h"
 #include "ui/popover/PopoverStyle.h"
 
@@ -22,7 +21,6 @@ QuotaChip::QuotaChip(AppState& appState, QWidget* parent)
 {
     setFont(Appearance::font(font(), PopoverStyle::captionSize, QFont::Medium));
     connect(&m_appState, &AppState::quotaChanged, this, &QuotaChip::refresh);
-    connect(&InterfaceLanguage::instance(), &InterfaceLanguage::changed, this, &QuotaChip::refresh);
     refresh();
 }
 
@@ -71,6 +69,8 @@ QSize QuotaChip::sizeHint() const
 
 void QuotaChip::changeEvent(QEvent* event)
 {
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
     if (event->type() == QEvent::FontChange)
         updateGeometry();
     QWidget::changeEvent(event);

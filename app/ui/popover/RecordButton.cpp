@@ -1,11 +1,11 @@
 #include "ui/popover/RecordButton.h"
 
 #include "core/AppState.h"
-#include "store/InterfaceLanguage.h"
 #include "ui/Appearance.h"
 #include "ui/Symbol.h"
 #include "ui/popover/PopoverStyle.h"
 
+#include <QEvent>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,7 +43,6 @@ RecordButton::RecordButton(AppState& appState, QWidget* parent)
     connect(this, &QAbstractButton::clicked, this, [this] { m_appState.toggle(true); });
     connect(&m_appState, &AppState::statusChanged, this, &RecordButton::refresh);
     connect(&m_appState, &AppState::isRecordingChanged, this, &RecordButton::refresh);
-    connect(&InterfaceLanguage::instance(), &InterfaceLanguage::changed, this, &RecordButton::refresh);
     refresh();
 }
 
@@ -195,4 +194,11 @@ void RecordButton::leaveEvent(QEvent* event)
     m_hovering = false;
     animateScale();
     QAbstractButton::leaveEvent(event);
+}
+
+void RecordButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
+    QAbstractButton::changeEvent(event);
 }

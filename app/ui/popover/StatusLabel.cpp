@@ -1,10 +1,10 @@
 #include "ui/popover/StatusLabel.h"
 
 #include "core/AppState.h"
-#include "store/InterfaceLanguage.h"
 #include "ui/Appearance.h"
 #include "ui/popover/PopoverStyle.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -24,7 +24,6 @@ StatusLabel::StatusLabel(AppState& appState, QWidget* parent)
     connect(&m_appState, &AppState::statusChanged, this, &StatusLabel::refresh);
     connect(&m_appState, &AppState::fileNoteChanged, this, &StatusLabel::refresh);
     connect(&m_appState, &AppState::lastTranscriptChanged, this, &StatusLabel::refresh);
-    connect(&InterfaceLanguage::instance(), &InterfaceLanguage::changed, this, &StatusLabel::refresh);
     refresh();
 }
 
@@ -112,4 +111,11 @@ void StatusLabel::paintEvent(QPaintEvent*)
         painter.drawText(QRect(0, y, width(), lineHeight), Qt::AlignHCenter | Qt::AlignVCenter, line);
         y += lineHeight;
     }
+}
+
+void StatusLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
+    QWidget::changeEvent(event);
 }

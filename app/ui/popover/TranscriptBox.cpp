@@ -1,7 +1,6 @@
 #include "ui/popover/TranscriptBox.h"
 
 #include "platform/Clipboard.h"
-#include "store/InterfaceLanguage.h"
 #include "ui/Appearance.h"
 #include "ui/popover/IconButton.h"
 #include "ui/popover/PopoverStyle.h"
@@ -72,7 +71,6 @@ TranscriptBox::TranscriptBox(Clipboard* clipboard, QWidget* parent)
     // In the top-right corner, beside the text rather than over it.
     layout->addWidget(m_copyButton, 0, 1, Qt::AlignTop | Qt::AlignRight);
 
-    connect(&InterfaceLanguage::instance(), &InterfaceLanguage::changed, this, &TranscriptBox::retranslate);
     retranslate();
     restyle();
     setText(QString());
@@ -144,6 +142,8 @@ void TranscriptBox::restyle()
 
 void TranscriptBox::changeEvent(QEvent* event)
 {
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
     if (event->type() == QEvent::PaletteChange)
         restyle();
     QWidget::changeEvent(event);

@@ -2,7 +2,6 @@
 
 #include "core/AppState.h"
 #include "log/Log.h"
-#include "store/InterfaceLanguage.h"
 #include "ui/Symbol.h"
 #include "ui/drop/AudioDropHandler.h"
 #include "ui/drop/AudioDropHostingView.h"
@@ -12,6 +11,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPalette>
 #include <QSystemTrayIcon>
 
@@ -36,13 +36,9 @@ StatusItemController::StatusItemController(AppState& appState, QWidget* popoverC
         if (reason == QSystemTrayIcon::Trigger)
             togglePopover();
     });
-    connect(m_popover.get(), &StatusPopover::closed, this, [this] {
-        if (onPopoverClosed)
-            onPopoverClosed();
-    });
+    connect(m_popover.get(), &StatusPopover::closed, this, &StatusItemController::popoverClosed);
     connect(m_popover.get(), &StatusPopover::closedByDeactivation, this, [this] { m_closedByDeactivation.start(); });
     connect(&m_appState, &AppState::isRecordingChanged, this, &StatusItemController::refreshIcon);
-    connect(&InterfaceLanguage::instance(), &InterfaceLanguage::changed, this, &StatusItemController::relabelMenu);
     // The icon is drawn in the desktop's text colour: follow a change of theme. Only the
     // application hears of it for sure (a popover never shown has no window to be told).
     qApp->installEventFilter(this);
@@ -71,35 +67,29 @@ void StatusItemController::wireDrops()
     QPointer<AppState> state(&m_appState);
     drop.name = QStringLiteral("popover");
     drop.canAccept = [state] { return state && state->acceptsFiles(); };
-    drop.onTargeted = [state](bool targeted) {
+    connect(&drop, &AudioDropHandler::targeted, this, [state](bool targeted) {
         if (state)
             state->setFileDropTargeted(targeted ? std::optional(AppState::FileDropSource::menuBar) : std::nullopt);
-    };
-    drop.onFiles = [this](const QList<QUrl>& urls) {
-        if (onFilesDropped)
-            onFilesDropped(urls);
-    };
-    drop.onPromiseFailed = [this](const QStringList& names) {
-        if (onPromiseFailed)
-            onPromiseFailed(names);
-    };
+    });
+    connect(&drop, &AudioDropHandler::filesDropped, this, &StatusItemController::filesDropped);
+    connect(&drop, &AudioDropHandler::promiseFailed, this, &StatusItemController::promiseFailed);
 }
 
 void StatusItemController::buildMenu()
 {
     m_openMeravox = m_menu->addAction(QString(), this, &StatusItemController::openMeravoxRequested);
     m_openMeravox->setVisible(false);
-    m_openAudioFile = m_menu->addAction(QString(), this, [this] {
-        if (onOpenAudioFile)
-            onOpenAudioFile();
-    });
+    m_openAudioFile = m_menu->addAction(QString(), this, &StatusItemController::openAudioFileRequested);
     // Enabled once the update service exists.
     m_checkForUpdates = m_menu->addAction(QString());
     m_checkForUpdates->setEnabled(false);
     m_menu->addSeparator();
     m_quit = m_menu->addAction(QString(), qApp, &QCoreApplication::quit);
     m_quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] { m_openAudioFile->setEnabled(bool(onOpenAudioFile)); });
+    connect(m_menu.get(), &QMenu::aboutToShow, this, [this] {
+        m_openAudioFile->setEnabled(
+            isSignalConnected(QMetaMethod::fromSignal(&StatusItemController::openAudioFileRequested)));
+    });
     relabelMenu();
 }
 
@@ -174,5 +164,8 @@ bool StatusItemController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
         refreshIcon();
+    // Installing or removing a translation tells the application at once.
+    if (watched == qApp && event->type() == QEvent::LanguageChange)
+        relabelMenu();
     return QObject::eventFilter(watched, event);
 }

@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <functional>
 #include <memory>
 
 class AppState;
@@ -41,13 +40,6 @@ public:
     bool fileJobActive() const { return m_fileJobActive; }
     void setFileJobActive(bool active);
 
-    // Outward callbacks, set by the owner.
-    std::function<void(const QList<QUrl>&)> onFilesDropped;
-    std::function<void(const QStringList&)> onPromiseFailed;
-    std::function<void()> onPopoverClosed;
-    // "Open audio file…" of the icon's menu; the item is disabled while unset.
-    std::function<void()> onOpenAudioFile;
-
     // "Open Meravox…" of the icon's menu is shown once there is a window to open.
     void setMainWindowAvailable(bool available);
     QAction* openMeravoxAction() const { return m_openMeravox; }
@@ -60,6 +52,13 @@ public:
     void refreshIcon();
 
 signals:
+    // Audio files dropped on the popover (links that arrived included).
+    void filesDropped(const QList<QUrl>& urls);
+    // Names of promised files that never arrived.
+    void promiseFailed(const QStringList& names);
+    void popoverClosed();
+    // "Open audio file…" of the icon's menu; the item is disabled while nothing listens.
+    void openAudioFileRequested();
     void openMeravoxRequested();
 
 protected:

@@ -10,18 +10,18 @@ namespace StatusItemWiring {
 void connect(StatusItemController& controller, AppState& appState)
 {
     QPointer<AppState> state(&appState);
-    controller.onFilesDropped = [state](const QList<QUrl>& urls) {
+    QObject::connect(&controller, &StatusItemController::filesDropped, &appState, [state](const QList<QUrl>& urls) {
         if (state)
             state->transcribeFiles(urls, AppState::FileDropSource::menuBar);
-    };
-    controller.onPromiseFailed = [state](const QStringList& names) {
+    });
+    QObject::connect(&controller, &StatusItemController::promiseFailed, &appState, [state](const QStringList& names) {
         if (state)
             state->filePromiseFailed(names);
-    };
-    controller.onPopoverClosed = [state] {
+    });
+    QObject::connect(&controller, &StatusItemController::popoverClosed, &appState, [state] {
         if (state && state->pendingFilePrompt())
             state->answerFilePrompt(false);
-    };
+    });
     QObject::connect(&appState, &AppState::popoverRequested, &controller, [&controller] { controller.showPopover(true); });
     controller.setFileJobActive(appState.fileJobActive());
     QObject::connect(&appState, &AppState::fileJobActiveChanged, &controller,

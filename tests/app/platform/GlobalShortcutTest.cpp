@@ -52,9 +52,9 @@ TEST(GlobalShortcut, StoredChoiceOrTheDefault)
     };
     for (const Case& c : cases) {
         if (c.stored != nullptr)
-            SharedStore::store().setString(SharedStore::Key::shortcut, QString::fromLatin1(c.stored));
+            SharedStore::store().setString(SharedStore::Key::shortcut.key(), QString::fromLatin1(c.stored));
         else
-            SharedStore::store().remove(SharedStore::Key::shortcut);
+            SharedStore::store().remove(SharedStore::Key::shortcut.key());
         EXPECT_EQ(GlobalShortcut::storedShortcut(), keys(c.expected)) << (c.stored ? c.stored : "(none)");
     }
 }
@@ -71,11 +71,11 @@ TEST(GlobalShortcut, ChangeKeepsTheWorkingShortcutWhenTheNewOneIsTaken)
     EXPECT_EQ(refused.error().kind, ShortcutError::Kind::taken);
     EXPECT_EQ(shortcut.shortcut(), keys("Ctrl+Alt+Space"));
     EXPECT_EQ(shortcut.grabs.last(), keys("Ctrl+Alt+Space"));
-    EXPECT_FALSE(SharedStore::store().contains(SharedStore::Key::shortcut));
+    EXPECT_FALSE(SharedStore::store().contains(SharedStore::Key::shortcut.key()));
 
     ASSERT_TRUE(shortcut.changeShortcut(keys("Ctrl+Alt+D")));
     EXPECT_EQ(shortcut.shortcut(), keys("Ctrl+Alt+D"));
-    EXPECT_EQ(SharedStore::store().stringValue(SharedStore::Key::shortcut), QStringLiteral("Ctrl+Alt+D"));
+    EXPECT_EQ(SharedStore::store().stringValue(SharedStore::Key::shortcut.key()), QStringLiteral("Ctrl+Alt+D"));
     EXPECT_EQ(GlobalShortcut::storedShortcut(), keys("Ctrl+Alt+D"));
 }
 
@@ -96,7 +96,7 @@ TEST(GlobalShortcut, ErrorTextsFollowTheInterfaceLanguage)
                            "in your system's keyboard settings.")},
     };
     for (const Case& c : cases) {
-        SharedStore::store().setString(SharedStore::Key::uiLanguage, QString::fromLatin1(c.language));
+        SharedStore::store().setString(SharedStore::Key::uiLanguage.key(), QString::fromLatin1(c.language));
         InterfaceLanguage::instance().refresh();
         EXPECT_EQ(ShortcutError {c.kind}.description(), c.expected) << c.language;
     }

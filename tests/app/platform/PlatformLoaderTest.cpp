@@ -12,6 +12,8 @@ TEST(PlatformLoader, WithoutX11TheNullPlatformOnlyCopies)
     EXPECT_EQ(platform->name, QStringLiteral("null"));
     EXPECT_FALSE(platform->paster->isAllowed());
     EXPECT_FALSE(platform->windowTracker->frontmostApplication());
+    // The pill falls back to Qt's window mask.
+    EXPECT_FALSE(platform->overlayWindowHints->canShapeInput());
     const auto shortcut = platform->globalShortcut->registerStoredShortcut();
     ASSERT_FALSE(shortcut);
     EXPECT_EQ(shortcut.error().kind, ShortcutError::Kind::unavailable);
@@ -19,6 +21,38 @@ TEST(PlatformLoader, WithoutX11TheNullPlatformOnlyCopies)
     platform->clipboard->setText(QStringLiteral("copied"), Clipboard::Purpose::paste);
     EXPECT_EQ(platform->clipboard->text(), QStringLiteral("copied"));
     runTask(platform->paster->sendPasteChord());
+}
+
+TEST(PlatformLoader, ChoosesBySessionType)
+{
+    struct Case {
+        const char* sessionType;
+        const char* waylandDisplay;
+        const char* qtPlatform;
+        const char* family;
+    };
+    const Case cases[] = {
+        {"x11", "", "xcb", "x11"},
+        // No session type (started from a terminal or a test): Qt's platform decides.
+        {"", "", "xcb", "x11"},
+        {"tty", "", "xcb", "x11"},
+        {"", "", "offscreen", "null"},
+        {"x11", "", "offscreen", "null"},
+        // Through XWayland the X11 services would reach only the X clients.
+        {"wayland", "wayland-0", "xcb", "null"},
+        {"Wayland", "", "xcb", "null"},
+        {"wayland", "wayland-0", "wayland", "null"},
+        {"", "wayland-0", "xcb", "null"},
+        // A session that says X11 but leaves a nested compositor's socket in the environment.
+        {"x11", "wayland-1", "xcb", "x11"},
+    };
+    for (const Case& c : cases) {
+        const PlatformLoader::Choice choice = PlatformLoader::choose({QString::fromLatin1(c.sessionType),
+            QString::fromLatin1(c.waylandDisplay), QString::fromLatin1(c.qtPlatform)});
+        EXPECT_EQ(choice.family, QString::fromLatin1(c.family))
+            << c.sessionType << " / " << c.waylandDisplay << " / " << c.qtPlatform;
+        EXPECT_FALSE(choice.reason.isEmpty());
+    }
 }
 
 TEST(PlatformLoader, TestsCanHandOutTheirOwnPlatformOnce)

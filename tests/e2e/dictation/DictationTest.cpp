@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -50,11 +49,9 @@ class DictationEndToEnd : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!X11TestDisplay::isXvfbInstalled())
-            GTEST_SKIP() << "No X test display: " << X11TestDisplay::unavailableReason().toStdString();
+        REQUIRE_TEST_TOOLS(X11TestDisplay::missingTools());
         ASSERT_TRUE(X11TestDisplay::isRunning()) << X11TestDisplay::unavailableReason().toStdString();
-        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty())
-            GTEST_SKIP() << "pulseaudio is not installed (scripts/install-deps installs it)";
+        REQUIRE_TEST_TOOLS(missingTools({QStringLiteral("pulseaudio"), QStringLiteral("pactl")}));
         const QString failure = pulse.start();
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     }

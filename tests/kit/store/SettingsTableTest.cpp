@@ -1,6 +1,6 @@
+#include "TestHome.h"
 #include "store/SettingsNotifier.h"
 #include "store/SharedStore.h"
-#include "TestHome.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,12 +111,8 @@ TEST(SettingsTable, AnotherProcesssRewriteIsAnnouncedForTheKeysItChanged)
     setValue(Key::autoCopy, false);
     setValue(Key::languageMode, DictationLanguage::amharic);
     QSignalSpy changed(&SettingsNotifier::instance(), &SettingsNotifier::changed);
-    {
-        QSettings other(configFile(), QSettings::IniFormat);
-        other.setValue(QStringLiteral("mvx_languageMode"), QStringLiteral("en"));
-        other.setValue(QStringLiteral("mvx_uiLanguage"), QStringLiteral("en"));
-        other.sync();
-    }
+    // Written as another process would (a QSettings here would share this process's cache).
+    writeConfig("mvx_autoCopy=false\nmvx_languageMode=en\nmvx_uiLanguage=en\n");
     // The store notices at its next read.
     EXPECT_FALSE(value(Key::autoCopy));
     QStringList keys = spiedKeys(changed);

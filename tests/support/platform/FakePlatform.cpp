@@ -20,12 +20,15 @@ FakePlatform::FakePlatform()
     loginItem = fakeLoginItem.get();
     auto fakeBeep = std::make_unique<FakeBeep>();
     beep = fakeBeep.get();
+    auto fakeHints = std::make_unique<FakeOverlayWindowHints>();
+    overlayWindowHints = fakeHints.get();
     platform->clipboard = std::move(fakeClipboard);
     platform->windowTracker = std::move(fakeTracker);
     platform->paster = std::move(fakePaster);
     platform->globalShortcut = std::move(fakeShortcut);
     platform->loginItem = std::move(fakeLoginItem);
     platform->beep = std::move(fakeBeep);
+    platform->overlayWindowHints = std::move(fakeHints);
 }
 
 void FakePlatform::installForNextLoad()

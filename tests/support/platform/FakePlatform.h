@@ -4,6 +4,7 @@
 #include "platform/FakeClipboard.h"
 #include "platform/FakeGlobalShortcut.h"
 #include "platform/FakeLoginItem.h"
+#include "platform/FakeOverlayWindowHints.h"
 #include "platform/FakePaster.h"
 #include "platform/FakeWindowTracker.h"
 #include "platform/Platform.h"
@@ -22,6 +23,7 @@ struct FakePlatform {
     FakeGlobalShortcut* globalShortcut = nullptr;
     FakeLoginItem* loginItem = nullptr;
     FakeBeep* beep = nullptr;
+    FakeOverlayWindowHints* overlayWindowHints = nullptr;
 
     // The next PlatformLoader::load() hands out `platform`; later loads take the normal path.
     void installForNextLoad();

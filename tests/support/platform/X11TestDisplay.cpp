@@ -181,13 +181,21 @@ bool start()
         return false;
     }
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    // The test display is an X11 session, whatever session the tests were started from.
+    setenv("XDG_SESSION_TYPE", "x11", 1);
+    unsetenv("WAYLAND_DISPLAY");
     state().running = true;
     return true;
 }
 
-bool isXvfbInstalled()
+QString missingTools()
 {
-    return onPath("Xvfb");
+    for (const char* program : {"Xvfb", "openbox"}) {
+        if (!onPath(program))
+            return QString::fromLatin1(program)
+                + QStringLiteral(" is not installed (scripts/install-deps installs it)");
+    }
+    return {};
 }
 
 bool isRunning()

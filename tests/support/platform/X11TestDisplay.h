@@ -12,8 +12,9 @@ namespace X11TestDisplay {
 bool start();
 
 bool isRunning();
-// Without Xvfb the desktop tests are skipped; any other reason for a missing display is a failure.
-bool isXvfbInstalled();
+// Xvfb or Openbox when one is not installed (see REQUIRE_TEST_TOOLS: a skip, or a failure under
+// CI=true); empty when both are. Any other reason for a missing display is a failure.
+QString missingTools();
 // Why there is no display.
 QString unavailableReason();
 

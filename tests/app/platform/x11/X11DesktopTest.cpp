@@ -1,0 +1,466 @@
+// The X11 desktop services against a real X server (Xvfb) with a real window manager (Openbox),
+// real terminals and a separate Qt program to paste into.
+#include "ExternalTool.h"
+#include "RunTask.h"
+#include "TestHome.h"
+#include "platform/PlatformLoader.h"
+#include "platform/X11TestDisplay.h"
+#include "store/InterfaceLanguage.h"
+#include "store/SharedStore.h"
+
+#include <QBuffer>
+#include <QCoroProcess>
+#include <QCoroTimer>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+using namespace std::chrono_literals;
+
+// Qt must connect to the private server, so it starts before the application object exists.
+static const bool displayStarted = X11TestDisplay::start();
+
+namespace {
+
+QCoro::Task<bool> eventually(std::function<bool()> condition, std::chrono::milliseconds timeout = 10s)
+{
+    const QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            co_return false;
+        co_await QCoro::sleepFor(25ms);
+    }
+    co_return true;
+}
+
+struct ToolResult {
+    int exitCode = -1;
+    QByteArray output;
+};
+
+// Tools run without blocking the event loop: this process may own the selection they read.
+QCoro::Task<ToolResult> run(QString program, QStringList arguments, QByteArray input = {})
+{
+    QProcess process;
+    process.start(program, arguments);
+    co_await qCoro(process).waitForStarted(10s);
+    if (!input.isNull()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
+    co_await qCoro(process).waitForFinished(10s);
+    co_return ToolResult {
+        process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput()};
+}
+
+// xclip keeps serving the selection from the background until another client takes it.
+void ownSelection(const char* selection, const char* target, const QByteArray& bytes)
+{
+    const ToolResult result = runTask(run(QStringLiteral("xclip"),
+        {QStringLiteral("-selection"), QString::fromLatin1(selection), QStringLiteral("-t"),
+            QString::fromLatin1(target), QStringLiteral("-i")},
+        bytes));
+    ASSERT_EQ(result.exitCode, 0);
+}
+
+// Empty when the selection has no owner or no such target.
+QByteArray readSelection(const char* selection, const char* target = "UTF8_STRING")
+{
+    const ToolResult result = runTask(run(QStringLiteral("xclip"),
+        {QStringLiteral("-selection"), QString::fromLatin1(selection), QStringLiteral("-t"),
+            QString::fromLatin1(target), QStringLiteral("-o")}));
+    return result.exitCode == 0 ? result.output : QByteArray();
+}
+
+void xdotool(QStringList arguments)
+{
+    ASSERT_EQ(runTask(run(QStringLiteral("xdotool"), arguments)).exitCode, 0) << arguments.join(' ').toStdString();
+}
+
+QByteArray fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray png()
+{
+    QImage image(5, 4, QImage::Format_RGB32);
+    image.fill(qRgb(229, 72, 77));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The delivery sequence the dictation session runs, on the real services.
+QCoro::Task<> deliver(Platform& platform, QString text, std::optional<RunningApplication> target)
+{
+    const Clipboard::Snapshot snapshot = platform.clipboard->snapshot();
+    platform.clipboard->setText(text, Clipboard::Purpose::paste);
+    if (target && !platform.paster->hasTerminated(*target)) {
+        platform.paster->activate(*target);
+        for (int i = 0; i < 31 && !platform.paster->isActive(*target); ++i)
+            co_await QCoro::sleepFor(50ms);
+    }
+    co_await platform.paster->sendPasteChord();
+    co_await QCoro::sleepFor(300ms);
+    platform.clipboard->restore(snapshot);
+}
+
+class X11Desktop : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_TEST_TOOLS(X11TestDisplay::missingTools());
+        ASSERT_TRUE(X11TestDisplay::isRunning()) << X11TestDisplay::unavailableReason().toStdString();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        platform = PlatformLoader::load();
+        ASSERT_TRUE(platform);
+        ASSERT_EQ(platform->name, QStringLiteral("x11"));
+    }
+
+    void TearDown() override
+    {
+        for (auto& process : processes) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+
+    // Starts a program and waits until its window is the active one.
+    std::optional<RunningApplication> launch(
+        const QString& program, const QStringList& arguments, const QString& windowClass)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->start(program, arguments);
+        const qint64 pid = process->processId();
+        processes.push_back(std::move(process));
+        std::optional<RunningApplication> found;
+        const bool active = runTask(eventually(
+            [&] {
+                found = platform->windowTracker->frontmostApplication();
+                return found && found->bundleIdentifier
+                    && found->bundleIdentifier->compare(windowClass, Qt::CaseInsensitive) == 0
+                    && (found->processIdentifier == 0 || found->processIdentifier == pid);
+            },
+            20s));
+        if (!active)
+            return std::nullopt;
+        return found;
+    }
+
+    std::optional<RunningApplication> launchLineEdit(const QString& file)
+    {
+        return launch(TestHome::binaryPath(QStringLiteral("tests/mvx-test-lineedit")), {file},
+            QStringLiteral("mvx-test-lineedit"));
+    }
+
+    // A terminal running `cat > file` with the line discipline out of the way, so every pasted
+    // character reaches the file at once.
+    std::optional<RunningApplication> launchTerminal(const QString& terminal, const QString& file)
+    {
+        const QString script = QStringLiteral("stty -icanon -echo; exec cat > '%1'").arg(file);
+        if (terminal == QLatin1String("xterm"))
+            return launch(terminal, {QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"), script},
+                QStringLiteral("XTerm"));
+        return launch(
+            terminal, {QStringLiteral("-x"), QStringLiteral("sh -c \"%1\"").arg(script)}, QStringLiteral("Sakura"));
+    }
+
+    // A window of this process, made active the way a user's click would.
+    void activateOwnWindow(QWidget& window)
+    {
+        window.resize(300, 200);
+        window.show();
+        // Activation asked for before the window is mapped is sent later by Qt, and could then
+        // take the focus back from the paste target.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(runTask(eventually([&] {
+            const auto front = platform->windowTracker->frontmostApplication();
+            return front && platform->windowTracker->isThisApplication(*front);
+        })));
+    }
+
+    std::unique_ptr<Platform> platform;
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+} // namespace
+
+TEST_F(X11Desktop, TrackerFollowsTheActiveWindowAndItsProcess)
+{
+    QSignalSpy activated(platform->windowTracker.get(), &WindowTracker::applicationActivated);
+    const auto lineEdit = launchLineEdit(TestHome::path() + QStringLiteral("/line.txt"));
+    ASSERT_TRUE(lineEdit);
+    EXPECT_EQ(lineEdit->processIdentifier, processes.back()->processId());
+    EXPECT_EQ(lineEdit->bundleIdentifier, QStringLiteral("mvx-test-lineedit"));
+    EXPECT_EQ(lineEdit->localizedName, QStringLiteral("Line edit"));
+    EXPECT_FALSE(platform->windowTracker->isThisApplication(*lineEdit));
+    EXPECT_TRUE(platform->paster->isActive(*lineEdit));
+    ASSERT_TRUE(runTask(eventually([&] { return !activated.isEmpty(); })));
+    EXPECT_EQ(activated.last().at(0).value<RunningApplication>(), *lineEdit);
+
+    QWidget own;
+    activateOwnWindow(own);
+    EXPECT_FALSE(platform->paster->isActive(*lineEdit));
+    EXPECT_FALSE(platform->paster->hasTerminated(*lineEdit));
+
+    processes.back()->kill();
+    EXPECT_TRUE(runTask(eventually([&] { return platform->paster->hasTerminated(*lineEdit); })));
+}
+
+TEST_F(X11Desktop, PasteReachesTheLineEditAfterOurOwnWindowWasActive)
+{
+    struct Case {
+        QByteArray previousClipboard; // empty: the clipboard has no owner
+        QString text;
+    };
+    const Case cases[] = {
+        {QByteArrayLiteral("what the user copied"), QStringLiteral("Hello from Meravox ሰላም")},
+        {QByteArray(), QStringLiteral("second dictation")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        if (!c.previousClipboard.isEmpty())
+            ownSelection("clipboard", "UTF8_STRING", c.previousClipboard);
+        else
+            platform->clipboard->clear();
+        const QString file = TestHome::path() + QStringLiteral("/line-%1.txt").arg(processes.size());
+        const auto lineEdit = launchLineEdit(file);
+        ASSERT_TRUE(lineEdit);
+
+        // The user pressed the shortcut while one of our windows was in front.
+        QWidget own;
+        activateOwnWindow(own);
+        runTask(deliver(*platform, c.text, lineEdit));
+
+        EXPECT_TRUE(runTask(eventually([&] { return fileText(file) == c.text.toUtf8(); })))
+            << fileText(file).constData();
+        const auto front = platform->windowTracker->frontmostApplication();
+        EXPECT_TRUE(platform->paster->isActive(*lineEdit))
+            << (front ? front->localizedName.toStdString() + " " + std::to_string(front->windowIdentifier) : "none")
+            << " target " << lineEdit->windowIdentifier;
+        EXPECT_EQ(readSelection("clipboard"), c.previousClipboard);
+    }
+}
+
+TEST_F(X11Desktop, PasteReachesSakuraWithCtrlShiftVAndTheImageComesBack)
+{
+    const QByteArray image = png();
+    ownSelection("clipboard", "image/png", image);
+    const QString file = TestHome::path() + QStringLiteral("/sakura.txt");
+    const auto terminal = launchTerminal(QStringLiteral("sakura"), file);
+    ASSERT_TRUE(terminal) << "sakura did not come up";
+
+    runTask(deliver(*platform, QStringLiteral("echo dictated into sakura"), terminal));
+
+    EXPECT_TRUE(runTask(eventually([&] { return fileText(file) == "echo dictated into sakura"; })))
+        << fileText(file).constData();
+    EXPECT_EQ(readSelection("clipboard", "image/png"), image);
+}
+
+TEST_F(X11Desktop, PasteReachesXtermFromPrimaryAndBothSelectionsComeBack)
+{
+    ownSelection("clipboard", "UTF8_STRING", "clipboard before");
+    ownSelection("primary", "UTF8_STRING", "primary before");
+    const QString file = TestHome::path() + QStringLiteral("/xterm.txt");
+    const auto terminal = launchTerminal(QStringLiteral("xterm"), file);
+    ASSERT_TRUE(terminal) << "xterm did not come up";
+
+    runTask(deliver(*platform, QStringLiteral("ls -l ሰላም"), terminal));
+
+    EXPECT_TRUE(runTask(eventually([&] { return fileText(file) == QStringLiteral("ls -l ሰላም").toUtf8(); })))
+        << fileText(file).constData();
+    EXPECT_EQ(readSelection("clipboard"), "clipboard before");
+    EXPECT_EQ(readSelection("primary"), "primary before");
+}
+
+TEST_F(X11Desktop, PasteWaitsUntilTheShortcutsModifiersAreReleased)
+{
+    const QString file = TestHome::path() + QStringLiteral("/held.txt");
+    const auto lineEdit = launchLineEdit(file);
+    ASSERT_TRUE(lineEdit);
+
+    // Still holding Ctrl+Alt from the shortcut: Ctrl+Alt+V would not paste. The keys are pressed
+    // and released from this process, so a slow tool start cannot outlast the paster's patience.
+    xcb_connection_t* keyboard = xcb_connect(nullptr, nullptr);
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(keyboard);
+    std::vector<xcb_keycode_t> held;
+    for (xcb_keysym_t keysym : {XK_Control_L, XK_Alt_L}) {
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+        ASSERT_TRUE(codes != nullptr);
+        held.push_back(codes[0]);
+        std::free(codes);
+    }
+    xcb_key_symbols_free(symbols);
+    const auto sendKeys = [&](uint8_t type) {
+        for (xcb_keycode_t code : held)
+            xcb_test_fake_input(keyboard, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        // A round trip: the server has taken the keys when it answers.
+        std::free(xcb_get_input_focus_reply(keyboard, xcb_get_input_focus(keyboard), nullptr));
+    };
+    sendKeys(XCB_KEY_PRESS);
+    auto delivery = deliver(*platform, QStringLiteral("typed after release"), lineEdit);
+    runTask(QCoro::sleepFor(300ms));
+    EXPECT_TRUE(fileText(file).isEmpty());
+    sendKeys(XCB_KEY_RELEASE);
+    xcb_disconnect(keyboard);
+    runTask(std::move(delivery));
+    EXPECT_TRUE(runTask(eventually([&] { return fileText(file) == "typed after release"; })))
+        << fileText(file).constData();
+}
+
+namespace {
+
+// Another X client holding a key grab on the root window.
+class ForeignGrab {
+public:
+    ForeignGrab(xcb_keysym_t keysym, uint16_t modifiers)
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(m_connection);
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        m_grabbed = codes != nullptr
+            && xcb_request_check(m_connection,
+                   xcb_grab_key_checked(
+                       m_connection, 1, root, modifiers, codes[0], XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC))
+                == nullptr;
+        std::free(codes);
+        xcb_key_symbols_free(symbols);
+    }
+    ~ForeignGrab() { xcb_disconnect(m_connection); }
+    bool grabbed() const { return m_grabbed; }
+
+private:
+    xcb_connection_t* m_connection;
+    bool m_grabbed = false;
+};
+
+} // namespace
+
+TEST_F(X11Desktop, ShortcutFiresWhateverTheLockKeys)
+{
+    GlobalShortcut& shortcut = *platform->globalShortcut;
+    ASSERT_TRUE(shortcut.registerStoredShortcut());
+    QSignalSpy activated(&shortcut, &GlobalShortcut::activated);
+    for (const char* lock : {"", "Num_Lock", "Caps_Lock"}) {
+        SCOPED_TRACE(lock);
+        if (*lock != '\0')
+            xdotool({QStringLiteral("key"), QString::fromLatin1(lock)});
+        const qsizetype before = activated.size();
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+space")});
+        EXPECT_TRUE(runTask(eventually([&] { return activated.size() == before + 1; })));
+        if (*lock != '\0')
+            xdotool({QStringLiteral("key"), QString::fromLatin1(lock)});
+    }
+}
+
+TEST_F(X11Desktop, ShortcutHeldByAnotherClientIsRefusedAndTheOldOneKeepsWorking)
+{
+    GlobalShortcut& shortcut = *platform->globalShortcut;
+    ASSERT_TRUE(shortcut.registerStoredShortcut());
+    QSignalSpy activated(&shortcut, &GlobalShortcut::activated);
+
+    // Another X client holds the keys (as a window manager holds its own bindings; Openbox's
+    // Alt+Space comes and goes while it starts, so a client of our own stands in for it).
+    SharedStore::store().setString(SharedStore::Key::uiLanguage.key(), QStringLiteral("en"));
+    InterfaceLanguage::instance().refresh();
+    const QKeySequence other(Qt::ControlModifier | Qt::AltModifier | Qt::Key_M);
+    {
+        ForeignGrab holder(XK_m, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+        ASSERT_TRUE(holder.grabbed());
+        const auto refused = shortcut.changeShortcut(other);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().kind, ShortcutError::Kind::taken);
+        EXPECT_EQ(refused.error().description(),
+            QStringLiteral("Another application already uses this shortcut. Choose a different one."));
+    }
+    EXPECT_EQ(shortcut.shortcut(), GlobalShortcut::defaultShortcut());
+    EXPECT_FALSE(SharedStore::store().contains(SharedStore::Key::shortcut.key()));
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+space")});
+    ASSERT_TRUE(runTask(eventually([&] { return activated.size() == 1; })));
+
+    // Once the other client is gone the change takes effect at once, and the old keys are free.
+    ASSERT_TRUE(shortcut.changeShortcut(other));
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+space")});
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+m")});
+    ASSERT_TRUE(runTask(eventually([&] { return activated.size() >= 2; })));
+    runTask(QCoro::sleepFor(100ms));
+    EXPECT_EQ(activated.size(), 2);
+    EXPECT_EQ(SharedStore::store().stringValue(SharedStore::Key::shortcut.key()), QStringLiteral("Ctrl+Alt+M"));
+}
+
+TEST_F(X11Desktop, WindowWithoutPidIsTracedToItsProcessByTheServer)
+{
+    // A bare X client sets neither _NET_WM_PID nor a name; only WM_CLASS.
+    xcb_connection_t* bare = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(bare), 0);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(bare)).data;
+    const xcb_window_t window = xcb_generate_id(bare);
+    xcb_create_window(bare, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 200, 100, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    const char wmClass[] = "bare\0BareClient";
+    xcb_change_property(
+        bare, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof(wmClass), wmClass);
+    xcb_map_window(bare, window);
+    xcb_flush(bare);
+
+    RunningApplication target;
+    target.windowIdentifier = window;
+    std::optional<RunningApplication> front;
+    const bool active = runTask(eventually([&] {
+        platform->paster->activate(target);
+        front = platform->windowTracker->frontmostApplication();
+        return front && front->windowIdentifier == window;
+    }));
+    xcb_disconnect(bare);
+    ASSERT_TRUE(active);
+    EXPECT_EQ(front->bundleIdentifier, QStringLiteral("BareClient"));
+    EXPECT_EQ(front->processIdentifier, QCoreApplication::applicationPid());
+    EXPECT_TRUE(platform->windowTracker->isThisApplication(*front));
+}
+
+TEST_F(X11Desktop, ShortcutReachesTheRunningProgram)
+{
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(TestHome::binaryPath(QStringLiteral("bin/meravox")));
+    QByteArray log;
+    const auto logged = [&](const char* text) {
+        return runTask(eventually(
+                   [&] {
+                       log += program.readAll();
+                       return log.contains(text) || program.state() == QProcess::NotRunning;
+                   },
+                   20s))
+            && log.contains(text);
+    };
+    ASSERT_TRUE(logged("Meravox: global shortcut \"Ctrl+Alt+Space\"")) << log.constData();
+    EXPECT_TRUE(log.contains("platform \"x11\""));
+
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+space")});
+    EXPECT_TRUE(logged("Meravox: toggle requested")) << log.constData();
+    program.terminate();
+    program.waitForFinished(5000);
+}
