@@ -55,18 +55,18 @@ void MainWindowController::wireDrops()
     drop.name = QStringLiteral("window");
     QPointer<AppState> state(&m_appState);
     drop.canAccept = [state] { return !state || state->acceptsFiles(); };
-    drop.onTargeted = [state](bool targeted) {
+    connect(&drop, &AudioDropHandler::targeted, this, [state](bool targeted) {
         if (state)
             state->setFileDropTargeted(targeted ? std::optional(AppState::FileDropSource::window) : std::nullopt);
-    };
-    drop.onFiles = [state](const QList<QUrl>& urls) {
+    });
+    connect(&drop, &AudioDropHandler::filesDropped, this, [state](const QList<QUrl>& urls) {
         if (state)
             state->transcribeFiles(urls, AppState::FileDropSource::window);
-    };
-    drop.onPromiseFailed = [state](const QStringList& names) {
+    });
+    connect(&drop, &AudioDropHandler::promiseFailed, this, [state](const QStringList& names) {
         if (state)
             state->filePromiseFailed(names);
-    };
+    });
 }
 
 void MainWindowController::chooseAudioFiles()

@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, FilesDroppedAnywhereOnTheWindowGoToTheWindowsHandler)
     QList<QUrl> received;
     AudioDropHandler& drop = controller->dropHost().drop();
     EXPECT_EQ(drop.name, QStringLiteral("window"));
-    drop.onFiles = [&](const QList<QUrl>& urls) { received = urls; };
+    QObject::connect(&drop, &AudioDropHandler::filesDropped, [&](const QList<QUrl>& urls) { received = urls; });
 
     controller->showWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&controller->window()));

@@ -207,7 +207,8 @@ TEST_F(TrayX11, WithoutATrayTheMainWindowOpensAndALaterLaunchBringsItInFront)
         return xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
     };
     ASSERT_TRUE(logged("Meravox: no system tray yet")) << log.constData();
-    EXPECT_TRUE(QTest::qWaitFor([] { return visibleMeravoxWindows() == QStringList {QStringLiteral("900x620")}; }, 10000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return visibleMeravoxWindows() == QStringList {QStringLiteral("900x620")}; }, 10000))
         << visibleMeravoxWindows().join(' ').toStdString();
 
     // The user works in another window.
