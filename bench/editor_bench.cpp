@@ -25,7 +25,7 @@ constexpr int words = 5000;
 
 // 5 000 words drawn with a fixed seed from the shipped reviewed words, every twentieth with one
 // syllable changed so that the checker has words to flag, in sentences of 12 words.
-QString transcript()
+QString transcript(bool linePerSentence)
 {
     auto loaded = AmharicSpellChecker::load(AmharicSpellChecker::resourceDirectory());
     if (!loaded) {
@@ -41,30 +41,37 @@ QString transcript()
         if (i % 20 == 7 && word.size() > 2)
             word[1] = QChar(char16_t(0x1200 + (word.at(1).unicode() - 0x1200 + 3) % 0x137));
         text += word;
-        text += (i % 12 == 11) ? QStringLiteral("። ") : QStringLiteral(" ");
+        if (i % 12 == 11)
+            text += linePerSentence ? QStringLiteral("።\n") : QStringLiteral("። ");
+        else
+            text += QStringLiteral(" ");
     }
     return text;
 }
 
-// The editor on the offscreen platform holding the transcript, reviewed once.
-AmharicTextEditor& editor()
+// The editor on the offscreen platform holding the transcript, reviewed once: one paragraph (as
+// a dictation arrives) or one line per sentence (as after the user's edits).
+AmharicTextEditor& editor(bool linePerSentence = false)
 {
-    static AmharicTextEditor* built = [] {
-        auto* e = new AmharicTextEditor;
-        e->setAttribute(Qt::WA_DontShowOnScreen);
-        e->resize(700, 520);
-        e->show();
-        e->setText(transcript());
-        QElapsedTimer waited;
-        waited.start();
-        while (e->spelling().liveFlags().isEmpty() && waited.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        if (e->spelling().liveFlags().isEmpty()) {
-            std::fputs("editor_bench: the first check never arrived\n", stderr);
-            std::exit(1);
-        }
-        return e;
-    }();
+    static AmharicTextEditor* editors[2] = {};
+    AmharicTextEditor*& built = editors[linePerSentence ? 1 : 0];
+    if (built == nullptr)
+        built = [linePerSentence] {
+            auto* e = new AmharicTextEditor;
+            e->setAttribute(Qt::WA_DontShowOnScreen);
+            e->resize(700, 520);
+            e->show();
+            e->setText(transcript(linePerSentence));
+            QElapsedTimer waited;
+            waited.start();
+            while (e->spelling().liveFlags().isEmpty() && waited.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            if (e->spelling().liveFlags().isEmpty()) {
+                std::fputs("editor_bench: the first check never arrived\n", stderr);
+                std::exit(1);
+            }
+            return e;
+        }();
     return *built;
 }
 
@@ -77,7 +84,7 @@ void report(benchmark::State& state, qint64 maxNs)
 // GUI thread (insertion, layout, the binding's signal, the check's rescheduling) and the paint.
 void BM_KeystrokeIn5000Words(benchmark::State& state)
 {
-    AmharicTextEditor& e = editor();
+    AmharicTextEditor& e = editor(state.range(0) != 0);
     QTextCursor cursor(e.document());
     cursor.setPosition(e.document()->characterCount() / 2);
     e.setTextCursor(cursor);
@@ -91,13 +98,9 @@ void BM_KeystrokeIn5000Words(benchmark::State& state)
         slowest = std::max(slowest, timer.nsecsElapsed());
     }
     report(state, slowest);
-    // Back to the reviewed text, so that repetitions start alike.
-    state.PauseTiming();
-    QCoreApplication::processEvents();
-    e.setText(transcript());
-    state.ResumeTiming();
 }
-BENCHMARK(BM_KeystrokeIn5000Words)->Unit(benchmark::kMillisecond)->Iterations(200);
+// Argument 0: one paragraph; 1: one line per sentence.
+BENCHMARK(BM_KeystrokeIn5000Words)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // A check's result coming back: the GUI thread re-marks the live flags of the whole text.
 void BM_ApplyCheckResult(benchmark::State& state)
