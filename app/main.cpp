@@ -4,6 +4,8 @@
 #include "platform/SingleInstance.h"
 #include "shell/AppDelegate.h"
 #include "store/InterfaceLanguage.h"
+#include "ui/editor/SpellcheckRender.h"
+#include "ui/main/WindowRender.h"
 #include "ui/popover/PopoverRender.h"
 
 #include <QApplication>
@@ -64,6 +66,10 @@ int main(int argc, char* argv[])
     case CommandLine::Action::renderPopover:
         // A picture only: no running instance is asked or claimed, and no tray icon appears.
         return PopoverRender::run(argc, argv, command.renderPopover);
+    case CommandLine::Action::renderSpellcheck:
+        return SpellcheckRender::run(argc, argv, command.renderSpellcheckDirectory);
+    case CommandLine::Action::renderWindow:
+        return WindowRender::run(argc, argv, command.renderWindow);
     case CommandLine::Action::run:
         break;
     }

@@ -93,6 +93,56 @@ CommandLine parseRenderPopover(const QStringList& arguments, qsizetype switchInd
     return result;
 }
 
+const QString renderSpellcheckSwitch = QStringLiteral("--render-spellcheck");
+const QString renderWindowSwitch = QStringLiteral("--render-window");
+const QStringList windowTabs = {QStringLiteral("impact"), QStringLiteral("dictate"), QStringLiteral("history"),
+    QStringLiteral("settings"), QStringLiteral("account")};
+
+CommandLine invalid(QString text)
+{
+    CommandLine result;
+    result.action = CommandLine::Action::invalid;
+    result.errorText = std::move(text);
+    return result;
+}
+
+// `meravox --render-spellcheck [DIR]`: the spelling review of a sample text, as lines and PNGs.
+CommandLine parseRenderSpellcheck(const QStringList& arguments, qsizetype switchIndex)
+{
+    CommandLine result;
+    result.action = CommandLine::Action::renderSpellcheck;
+    for (qsizetype i = switchIndex + 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (i == switchIndex + 1 && !argument.isEmpty() && !argument.startsWith(QLatin1Char('-')))
+            result.renderSpellcheckDirectory = argument;
+        else
+            return invalid(QStringLiteral("Unknown argument for --render-spellcheck: %1").arg(argument));
+    }
+    return result;
+}
+
+// `meravox --render-window TAB [PATH] [dark] [sample]`: a picture of the main window on one tab.
+CommandLine parseRenderWindow(const QStringList& arguments, qsizetype switchIndex)
+{
+    CommandLine result;
+    result.action = CommandLine::Action::renderWindow;
+    if (switchIndex + 1 >= arguments.size() || !windowTabs.contains(arguments.at(switchIndex + 1)))
+        return invalid(QStringLiteral("--render-window needs a tab: %1").arg(windowTabs.join(QStringLiteral(", "))));
+    result.renderWindow.tab = arguments.at(switchIndex + 1);
+    for (qsizetype i = switchIndex + 2; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("dark"))
+            result.renderWindow.dark = true;
+        else if (argument == QLatin1String("sample"))
+            result.renderWindow.sample = true;
+        else if (i == switchIndex + 2 && !argument.isEmpty() && !argument.startsWith(QLatin1Char('-')))
+            result.renderWindow.path = argument;
+        else
+            return invalid(QStringLiteral("Unknown argument for --render-window: %1").arg(argument));
+    }
+    return result;
+}
+
 } // namespace
 
 CommandLine CommandLine::parse(const QStringList& arguments)
@@ -102,6 +152,10 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     // Harness switches win wherever they stand.
     if (const qsizetype index = arguments.indexOf(renderPopoverSwitch); index > 0)
         return parseRenderPopover(arguments, index);
+    if (const qsizetype index = arguments.indexOf(renderSpellcheckSwitch); index > 0)
+        return parseRenderSpellcheck(arguments, index);
+    if (const qsizetype index = arguments.indexOf(renderWindowSwitch); index > 0)
+        return parseRenderWindow(arguments, index);
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Meravox — dictation for Amharic and English. Press the shortcut, speak, press it again: "

@@ -9,7 +9,7 @@
 
 // What the user asked of `meravox` on its command line.
 struct CommandLine {
-    enum class Action { run, help, version, invalid, transcribe, renderPopover };
+    enum class Action { run, help, version, invalid, transcribe, renderPopover, renderSpellcheck, renderWindow };
 
     Action action = Action::run;
     // With `run`: what this launch asks of the running instance (or of itself when it is the first).
@@ -27,6 +27,16 @@ struct CommandLine {
         bool sample = false;
         std::optional<qint64> quota;
     } renderPopover;
+    // With `renderSpellcheck`: the folder for the PNGs; empty means the temporary folder.
+    QString renderSpellcheckDirectory;
+    // With `renderWindow`: the tab ("impact", "dictate", "history", "settings", "account"), the
+    // PNG (empty: mvx-window-<tab>.png in the temporary folder), the dark appearance, sample content.
+    struct RenderWindow {
+        QString tab;
+        QString path;
+        bool dark = false;
+        bool sample = false;
+    } renderWindow;
     QString helpText;
     QString errorText;
 

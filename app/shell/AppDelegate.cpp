@@ -8,6 +8,7 @@
 #include "platform/PlatformLoader.h"
 #include "platform/SingleInstance.h"
 #include "store/SharedStore.h"
+#include "ui/main/MainWindowController.h"
 #include "ui/pill/DictationHUDController.h"
 #include "ui/popover/ChooseAudioFiles.h"
 #include "ui/popover/GearMenu.h"
@@ -22,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QSystemTrayIcon>
 #include <QUrl>
 #include <QWidget>
 
@@ -85,14 +87,17 @@ void AppDelegate::launchFinished(const InstanceRequest& request)
     registerShortcut();
     m_dictationHUD = std::make_unique<DictationHUDController>(*m_appState, *m_platform->overlayWindowHints);
     createUpdateService();
+    createMainWindow();
     createStatusItem();
     connect(&m_instance, &SingleInstance::requestReceived, this, &AppDelegate::handle);
     m_appState->reloadQuota();
     []() -> QCoro::Task<> { co_await AuthService::shared().restoreSession(); }();
     m_appState->refreshLocalEnglishReadiness();
-    // A plain launch has nothing more to do: there is no window to show yet.
     if (request.kind != InstanceRequest::Kind::show)
         handle(request);
+    else if (!QSystemTrayIcon::isSystemTrayAvailable())
+        // Without a tray nothing else of Meravox would be visible.
+        showMainWindow();
 }
 
 void AppDelegate::registerShortcut()
@@ -112,6 +117,9 @@ void AppDelegate::createStatusItem()
     QObject::connect(m_statusItemController.get(), &StatusItemController::openAudioFileRequested, m_appState.get(),
         [this] { chooseAudioFilesForMenuBar(*m_appState); });
     wireCheckForUpdates(updateService(), m_statusItemController->checkForUpdatesAction(), m_statusItemController.get());
+    m_statusItemController->setMainWindowAvailable(true);
+    connect(
+        m_statusItemController.get(), &StatusItemController::openMeravoxRequested, this, &AppDelegate::showMainWindow);
 }
 
 QWidget* AppDelegate::popoverContent()
@@ -119,6 +127,21 @@ QWidget* AppDelegate::popoverContent()
     auto* view = new MainPopoverView(*m_appState);
     wireCheckForUpdates(updateService(), view->gearMenu()->checkForUpdatesAction(), view->gearMenu());
     return view;
+    view->gearMenu()->setMainWindowAvailable(true);
+    connect(view->gearMenu(), &GearMenu::openMeravoxRequested, this, &AppDelegate::showMainWindow);
+    return view;
+}
+
+void AppDelegate::createMainWindow()
+{
+    m_mainWindow = std::make_unique<MainWindowController>(*m_appState);
+}
+
+void AppDelegate::showMainWindow()
+{
+    if (m_statusItemController)
+        m_statusItemController->closePopover();
+    m_mainWindow->showWindow();
 }
 
 void AppDelegate::handle(const InstanceRequest& request)
@@ -130,8 +153,7 @@ void AppDelegate::handle(const InstanceRequest& request)
         break;
     case InstanceRequest::Kind::show:
         qCInfo(lcMeravox) << "show requested";
-        if (m_statusItemController)
-            m_statusItemController->showPopover(true);
+        showMainWindow();
         break;
     case InstanceRequest::Kind::openUrl:
         // The link carries sign-in secrets: never logged.

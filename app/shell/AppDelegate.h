@@ -8,6 +8,7 @@
 
 class AppState;
 class DictationHUDController;
+class MainWindowController;
 class SingleInstance;
 class StatusItemController;
 class UpdateService;
@@ -36,6 +37,8 @@ private:
     void registerShortcut();
     void createUpdateService();
     void createStatusItem();
+    void createMainWindow();
+    void showMainWindow();
     // The popover's content view.
     QWidget* popoverContent();
 
@@ -48,4 +51,5 @@ private:
     // Declared after the session they follow, so they are destroyed first.
     std::unique_ptr<DictationHUDController> m_dictationHUD;
     std::unique_ptr<StatusItemController> m_statusItemController;
+    std::unique_ptr<MainWindowController> m_mainWindow;
 };

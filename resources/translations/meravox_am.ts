@@ -526,6 +526,10 @@
 <context>
     <name>StatusItemController</name>
     <message>
+        <source>Open Meravox…</source>
+        <translation>Meravox ክፈት…</translation>
+    </message>
+    <message>
         <source>Open audio file…</source>
         <translation>የድምጽ ፋይል ክፈት…</translation>
     </message>
@@ -590,6 +594,128 @@
     <message>
         <source>Download</source>
         <translation>አውርድ</translation>
+    </message>
+</context>
+<context>
+    <name>MainTab</name>
+    <message>
+        <source>Impact</source>
+        <translation>ተፅዕኖ</translation>
+    </message>
+    <message>
+        <source>Dictate</source>
+        <translation>መጻፍ</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>ታሪክ</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>ቅንብሮች</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>መለያ</translation>
+    </message>
+</context>
+<context>
+    <name>MainSidebar</name>
+    <message>
+        <source>Recording</source>
+        <translation>በመቅዳት ላይ</translation>
+    </message>
+    <message>
+        <source>Ready</source>
+        <translation>ዝግጁ</translation>
+    </message>
+</context>
+<context>
+    <name>MicButton</name>
+    <message>
+        <source>Stop and transcribe</source>
+        <translation>አቁም እና ጻፍ</translation>
+    </message>
+    <message>
+        <source>Start dictating</source>
+        <translation>መቅዳት ጀምር</translation>
+    </message>
+</context>
+<context>
+    <name>DictateView</name>
+    <message>
+        <source>Speak, we&apos;ll write it</source>
+        <translation>ተናገሩ፣ እኛ እንጽፋለን</translation>
+    </message>
+    <message>
+        <source>Press %1 to dictate into any app, or drop an audio file here.</source>
+        <translation>%1 በማንኛውም መተግበሪያ ውስጥ ለመጻፍ ይጫኑ፣ ወይም የድምጽ ፋይል እዚህ ይጣሉ።</translation>
+    </message>
+    <message>
+        <source>Transcribing…</source>
+        <translation>በመጻፍ ላይ…</translation>
+    </message>
+    <message>
+        <source>Tap the mic to start</source>
+        <translation>ለመጀመር ማይክሮፎኑን ይንኩ</translation>
+    </message>
+    <message>
+        <source>Your transcript appears here</source>
+        <translation>የተጻፈው ጽሑፍ እዚህ ይታያል</translation>
+    </message>
+    <message>
+        <source>or drop an audio file anywhere in this window</source>
+        <translation>ወይም የድምጽ ፋይል በዚህ መስኮት ውስጥ በማንኛውም ቦታ ይጣሉ</translation>
+    </message>
+    <message>
+        <source>Audio file…</source>
+        <translation>የድምጽ ፋይል…</translation>
+    </message>
+    <message>
+        <source>Transcribe an audio file — you can also drop one anywhere in this window</source>
+        <translation>የድምጽ ፋይል ይጻፉ — በዚህ መስኮት ውስጥ በማንኛውም ቦታ መጣልም ይችላሉ</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>ቅዳ</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>አጽዳ</translation>
+    </message>
+</context>
+<context>
+    <name>SpellingController</name>
+    <message>
+        <source>Keep as written</source>
+        <translation>እንደተጻፈ ይቆይ</translation>
+    </message>
+    <message>
+        <source>Type a correction…</source>
+        <translation>እርማት ይጻፉ…</translation>
+    </message>
+    <message>
+        <source>Correction</source>
+        <translation>እርማት</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>ተካ</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>ተው</translation>
+    </message>
+    <message>
+        <source>Undo %1</source>
+        <translation>%1 ቀልብስ</translation>
+    </message>
+</context>
+<context>
+    <name>AmharicTextEditor</name>
+    <message>
+        <source>Add “%1” to Dictionary</source>
+        <translation>“%1” ወደ መዝገበ ቃላት ጨምር</translation>
     </message>
 </context>
 </TS>

@@ -77,6 +77,8 @@ void StatusItemController::wireDrops()
 
 void StatusItemController::buildMenu()
 {
+    m_openMeravox = m_menu->addAction(QString(), this, &StatusItemController::openMeravoxRequested);
+    m_openMeravox->setVisible(false);
     m_openAudioFile = m_menu->addAction(QString(), this, &StatusItemController::openAudioFileRequested);
     m_checkForUpdates = m_menu->addAction(QString(), this, &StatusItemController::checkForUpdatesRequested);
     m_menu->addSeparator();
@@ -89,8 +91,14 @@ void StatusItemController::buildMenu()
     relabelMenu();
 }
 
+void StatusItemController::setMainWindowAvailable(bool available)
+{
+    m_openMeravox->setVisible(available);
+}
+
 void StatusItemController::relabelMenu()
 {
+    m_openMeravox->setText(tr("Open Meravox…"));
     m_openAudioFile->setText(tr("Open audio file…"));
     m_checkForUpdates->setText(tr("Check for updates…"));
     m_quit->setText(tr("Quit Meravox"));

@@ -40,6 +40,10 @@ public:
     bool fileJobActive() const { return m_fileJobActive; }
     void setFileJobActive(bool active);
 
+    // "Open Meravox…" of the icon's menu is shown once there is a window to open.
+    void setMainWindowAvailable(bool available);
+    QAction* openMeravoxAction() const { return m_openMeravox; }
+
     QSystemTrayIcon& statusItem() const { return *m_statusItem; }
     StatusPopover& popover() const { return *m_popover; }
     QMenu& menu() const { return *m_menu; }
@@ -58,6 +62,7 @@ signals:
     void openAudioFileRequested();
     // "Check for updates…" of the icon's menu was chosen.
     void checkForUpdatesRequested();
+    void openMeravoxRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,6 +76,7 @@ private:
     std::unique_ptr<StatusPopover> m_popover;
     std::unique_ptr<QMenu> m_menu;
     QSystemTrayIcon* m_statusItem;
+    QAction* m_openMeravox = nullptr;
     QAction* m_openAudioFile = nullptr;
     QAction* m_checkForUpdates = nullptr;
     QAction* m_quit = nullptr;

@@ -320,8 +320,9 @@ TEST_F(AudioFileDecoderTest, ADamagedTailEndsAtTheDeadline)
     timer.start();
     const auto decoded = AudioFileDecoder::decodeFileWithin(tail.fileName(), 60, std::chrono::seconds(1));
     const qint64 elapsed = timer.elapsed();
-    if (!decoded.ok())
+    if (!decoded.ok()) {
         EXPECT_EQ(decoded.error().kind, Kind::unreadable);
+    }
     // Far below what the zeros took before (tens of seconds), however loaded the machine.
     EXPECT_LT(elapsed, 15000);
 

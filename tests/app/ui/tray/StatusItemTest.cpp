@@ -204,26 +204,42 @@ TEST(StatusItem, MenuOffersThePopoverMenuItems)
     StatusItemController& controller = *session.controller;
     QMenu& menu = controller.menu();
     ASSERT_EQ(controller.statusItem().contextMenu(), &menu);
-    QStringList texts;
-    for (QAction* action : menu.actions())
-        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(texts,
+    const auto visibleTexts = [&] {
+        QStringList texts;
+        for (QAction* action : menu.actions()) {
+            if (action->isVisible())
+                texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        return texts;
+    };
+    EXPECT_EQ(visibleTexts(),
         (QStringList {QStringLiteral("Open audio file…"), QStringLiteral("Check for updates…"), QStringLiteral("-"),
             QStringLiteral("Quit Meravox")}));
 
     int chosen = 0;
     QObject::connect(&controller, &StatusItemController::openAudioFileRequested, [&] { ++chosen; });
-    menu.actions().first()->trigger();
+    controller.openMeravoxAction()->trigger();
+    EXPECT_EQ(chosen, 0);
+    menu.actions().at(1)->trigger();
     EXPECT_EQ(chosen, 1);
     int updateChecks = 0;
     QObject::connect(&controller, &StatusItemController::checkForUpdatesRequested, [&] { ++updateChecks; });
     ASSERT_TRUE(controller.checkForUpdatesAction()->isEnabled());
     controller.checkForUpdatesAction()->trigger();
     EXPECT_EQ(updateChecks, 1);
+
+    // Once the program has its main window, the menu opens it.
+    controller.setMainWindowAvailable(true);
+    EXPECT_EQ(visibleTexts().first(), QStringLiteral("Open Meravox…"));
+    int opened = 0;
+    QObject::connect(&controller, &StatusItemController::openMeravoxRequested, [&] { ++opened; });
+    menu.actions().first()->trigger();
+    EXPECT_EQ(opened, 1);
     EXPECT_EQ(menu.actions().last()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     InterfaceLanguage::instance().setLanguage(QStringLiteral("am"));
-    EXPECT_EQ(menu.actions().first()->text(), QStringLiteral("የድምጽ ፋይል ክፈት…"));
+    EXPECT_EQ(menu.actions().first()->text(), QStringLiteral("Meravox ክፈት…"));
+    EXPECT_EQ(menu.actions().at(1)->text(), QStringLiteral("የድምጽ ፋይል ክፈት…"));
     EXPECT_EQ(menu.actions().last()->text(), QStringLiteral("ውጣ"));
     InterfaceLanguage::instance().setLanguage(QStringLiteral("en"));
 }

@@ -170,8 +170,8 @@ QString xdotool(const QStringList& arguments)
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
-// The sizes of the visible windows titled exactly "Meravox".
-QStringList visiblePopovers()
+// The sizes of the visible windows titled exactly "Meravox" (the popover and the main window).
+QStringList visibleMeravoxWindows()
 {
     QStringList sizes;
     const QString windows = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
@@ -185,7 +185,9 @@ QStringList visiblePopovers()
 
 } // namespace
 
-TEST_F(TrayX11, ALaterLaunchOpensThePopoverOfTheRunningProgram)
+// Without a tray nothing else of Meravox is visible, so the main window opens at launch; a later
+// launch (from the application menu) brings it in front of the window the user is working in.
+TEST_F(TrayX11, WithoutATrayTheMainWindowOpensAndALaterLaunchBringsItInFront)
 {
     const QString meravox = TestHome::binaryPath(QStringLiteral("bin/meravox"));
     QProcess program;
@@ -201,18 +203,33 @@ TEST_F(TrayX11, ALaterLaunchOpensThePopoverOfTheRunningProgram)
                    20000)
             && log.contains(text);
     };
+    const auto activeWindowName = [] {
+        return xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+    };
     ASSERT_TRUE(logged("Meravox: no system tray yet")) << log.constData();
-    // A plain first launch shows nothing.
-    QTest::qWait(300);
-    EXPECT_TRUE(visiblePopovers().isEmpty());
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return visibleMeravoxWindows() == QStringList {QStringLiteral("900x620")}; }, 10000))
+        << visibleMeravoxWindows().join(' ').toStdString();
+
+    // The user works in another window.
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Other work"));
+    other.setGeometry(100, 100, 400, 300);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 10000));
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return activeWindowName() == QLatin1String("Other work"); }, 10000))
+        << activeWindowName().toStdString();
 
     QProcess again;
     again.start(meravox);
     ASSERT_TRUE(again.waitForFinished(20000));
     EXPECT_EQ(again.exitCode(), 0);
     EXPECT_TRUE(logged("Meravox: show requested")) << log.constData();
-    EXPECT_TRUE(QTest::qWaitFor([] { return visiblePopovers() == QStringList {QStringLiteral("340x430")}; }, 10000))
-        << visiblePopovers().join(' ').toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return activeWindowName() == QLatin1String("Meravox"); }, 10000))
+        << activeWindowName().toStdString();
+    // The main window, not the popover.
+    EXPECT_EQ(visibleMeravoxWindows(), QStringList {QStringLiteral("900x620")});
 
     program.terminate();
     program.waitForFinished(5000);

@@ -1,0 +1,144 @@
+#include "ui/editor/AmharicTextEditor.h"
+
+#include "store/SharedStore.h"
+#include "ui/editor/SpellingController.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+bool hasEthiopic(QStringView word)
+{
+    return std::any_of(
+        word.begin(), word.end(), [](QChar c) { return c.unicode() >= 0x1200 && c.unicode() <= 0x137F; });
+}
+
+bool isSpace(QChar c)
+{
+    return c.isSpace() || c == u'\n';
+}
+
+} // namespace
+
+AmharicTextEditor::AmharicTextEditor(QWidget* parent)
+    : DropThroughTextView(parent)
+    , m_spelling(new SpellingController(this, this))
+{
+    setFont(editorFont(18));
+    setFrameShape(QFrame::NoFrame);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setUndoRedoEnabled(true);
+    document()->setDocumentMargin(8);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    connect(document(), &QTextDocument::contentsChanged, this, &AmharicTextEditor::onContentsChanged);
+    connect(this, &DropThroughTextView::plainClicked, m_spelling, &SpellingController::plainClick);
+    m_spelling->scheduleCheck(std::chrono::milliseconds(0));
+}
+
+QFont AmharicTextEditor::editorFont(qreal pointSize)
+{
+    QFont font;
+    // Families in order of preference; the first one installed with Ethiopic glyphs draws them.
+    font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Ethiopic"),
+        QStringLiteral("Abyssinica SIL"), QStringLiteral("Noto Serif Ethiopic")});
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
+void AmharicTextEditor::setText(const QString& text)
+{
+    if (hasMarkedText() || m_isEditing || text == toPlainText())
+        return;
+    const QTextCursor previous = textCursor();
+    const int location = previous.selectionStart();
+    const int length = previous.selectionEnd() - location;
+    m_settingText = true;
+    setPlainText(text);
+    m_settingText = false;
+    const int n = int(text.size());
+    const int start = std::min(location, n);
+    const int end = start + std::min(length, n - start);
+    QTextCursor cursor(document());
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    m_spelling->scheduleCheck(std::chrono::milliseconds(0));
+}
+
+void AmharicTextEditor::onContentsChanged()
+{
+    if (m_settingText)
+        return;
+    m_isEditing = true;
+    emit textEdited(toPlainText());
+    QTimer::singleShot(0, this, [this] { m_isEditing = false; });
+    m_spelling->scheduleCheck(SpellingController::editDelay);
+}
+
+QMenu* AmharicTextEditor::contextMenu(int index)
+{
+    QTextCursor at(document());
+    at.setPosition(std::clamp(index, 0, int(document()->characterCount() - 1)));
+    QMenu* menu = createStandardContextMenu(cursorRect(at).center());
+    if (m_spelling->undoIsCorrection()) {
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() == QLatin1String("edit-undo"))
+                action->setText(SpellingController::undoCorrectionText());
+        }
+    }
+    const QString text = toPlainText();
+    const qsizetype length = text.size();
+    qsizetype start = 0;
+    qsizetype end = 0;
+    const QTextCursor selection = textCursor();
+    if (selection.hasSelection()) {
+        start = selection.selectionStart();
+        end = selection.selectionEnd();
+    } else {
+        const qsizetype c = std::min<qsizetype>(index, length);
+        start = c;
+        while (start > 0 && !isSpace(text.at(start - 1)))
+            --start;
+        end = c;
+        while (end < length && !isSpace(text.at(end)))
+            ++end;
+    }
+    if (end <= start)
+        return menu;
+    const QString word = text.mid(start, end - start);
+    if (!hasEthiopic(word))
+        return menu;
+
+    QAction* first = menu->actions().value(0);
+    QAction* separator = menu->insertSeparator(first);
+    std::optional<SpellingController::Flag> flag = m_spelling->flagAt(std::min<qsizetype>(length, index));
+    if (!flag)
+        flag = m_spelling->flagAt(start);
+    QAction* top = separator;
+    if (flag) {
+        const QList<QAction*> items = m_spelling->menuItems(*flag, menu);
+        menu->insertActions(separator, items);
+        top = items.first();
+        // The separator that ends the spelling items.
+        menu->insertSeparator(separator);
+    }
+    auto* add = new QAction(tr("Add “%1” to Dictionary").arg(word), menu);
+    connect(add, &QAction::triggered, this, [word] { SharedStore::addToPersonalDictionary(word); });
+    menu->insertAction(top, add);
+    return menu;
+}
+
+void AmharicTextEditor::contextMenuEvent(QContextMenuEvent* event)
+{
+    const int index = cursorForPosition(event->pos()).position();
+    QMenu* menu = contextMenu(index);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}

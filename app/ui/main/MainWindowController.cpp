@@ -1,0 +1,95 @@
+#include "ui/main/MainWindowController.h"
+
+#include "core/AppState.h"
+#include "ui/dictate/DictateView.h"
+#include "ui/drop/AudioDropHandler.h"
+#include "ui/drop/AudioDropHostingView.h"
+#include "ui/main/MainWindowView.h"
+#include "ui/main/WindowActivation.h"
+#include "ui/popover/ChooseAudioFiles.h"
+
+#include <QCursor>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+
+MainWindowController::MainWindowController(AppState& appState, QObject* parent)
+    : QObject(parent)
+    , m_appState(appState)
+{
+    m_view = new MainWindowView(appState);
+    m_view->setPageFactory(MainTab::dictate, [this]() -> QWidget* {
+        auto* page = new DictateView(m_appState);
+        connect(page, &DictateView::audioFileRequested, this, &MainWindowController::chooseAudioFiles);
+        return page;
+    });
+    m_window = new AudioDropHostingView(m_view);
+    m_window->setWindowTitle(QStringLiteral("Meravox"));
+    m_window->setMinimumSize(minimumWidth, minimumHeight);
+    m_window->resize(defaultWidth, defaultHeight);
+    // Closing hides the window; it is deleted with the controller only.
+    m_window->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_window->setAttribute(Qt::WA_QuitOnClose, false);
+    wireDrops();
+}
+
+MainWindowController::~MainWindowController()
+{
+    delete m_window;
+}
+
+QWidget& MainWindowController::window() const
+{
+    return *m_window;
+}
+
+DictateView& MainWindowController::dictateView()
+{
+    return *static_cast<DictateView*>(m_view->ensurePage(MainTab::dictate));
+}
+
+void MainWindowController::wireDrops()
+{
+    AudioDropHandler& drop = m_window->drop();
+    drop.name = QStringLiteral("window");
+    QPointer<AppState> state(&m_appState);
+    drop.canAccept = [state] { return !state || state->acceptsFiles(); };
+    connect(&drop, &AudioDropHandler::targeted, this, [state](bool targeted) {
+        if (state)
+            state->setFileDropTargeted(targeted ? std::optional(AppState::FileDropSource::window) : std::nullopt);
+    });
+    connect(&drop, &AudioDropHandler::filesDropped, this, [state](const QList<QUrl>& urls) {
+        if (state)
+            state->transcribeFiles(urls, AppState::FileDropSource::window);
+    });
+    connect(&drop, &AudioDropHandler::promiseFailed, this, [state](const QStringList& names) {
+        if (state)
+            state->filePromiseFailed(names);
+    });
+}
+
+void MainWindowController::chooseAudioFiles()
+{
+    QPointer<AppState> state(&m_appState);
+    ::chooseAudioFiles(m_window, [state](const QList<QUrl>& urls) {
+        if (state)
+            state->transcribeFiles(urls, AppState::FileDropSource::window);
+    });
+}
+
+void MainWindowController::showWindow()
+{
+    if (!m_shownBefore) {
+        m_shownBefore = true;
+        QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (screen == nullptr)
+            screen = QGuiApplication::primaryScreen();
+        if (screen != nullptr) {
+            QRect frame(QPoint(), m_window->size());
+            frame.moveCenter(screen->availableGeometry().center());
+            m_window->move(frame.topLeft());
+        }
+    }
+    WindowActivation::bringToFront(*m_window);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+
+class AppState;
+class AudioDropHostingView;
+class DictateView;
+class MainWindowView;
+class QWidget;
+
+// The main window "Meravox": made once and kept; closing hides it, and it keeps its tab. The whole
+// window is one drop target for audio files ("window"). Main thread only.
+class MainWindowController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int defaultWidth = 900;
+    static constexpr int defaultHeight = 620;
+    static constexpr int minimumWidth = 720;
+    static constexpr int minimumHeight = 520;
+
+    explicit MainWindowController(AppState& appState, QObject* parent = nullptr);
+    ~MainWindowController() override;
+
+    // Shows the window (centred the first time) and brings it in front.
+    void showWindow();
+
+    QWidget& window() const;
+    MainWindowView& view() const { return *m_view; }
+    AudioDropHostingView& dropHost() const { return *m_window; }
+    // The Dictate tab's page (made on first use).
+    DictateView& dictateView();
+
+private:
+    void wireDrops();
+    void chooseAudioFiles();
+
+    AppState& m_appState;
+    MainWindowView* m_view = nullptr;
+    AudioDropHostingView* m_window = nullptr;
+    bool m_shownBefore = false;
+};
