@@ -77,8 +77,8 @@ QCoro::Task<bool> transcribed(const std::vector<float>& samples)
 void BM_ThreeMinutesAgainstOneSecondReplies(benchmark::State& state)
 {
     const bool fast = state.range(0) == 1;
-    SharedStore::store().setString(SharedStore::Key::transcriptionQuality.key(),
-        fast ? QStringLiteral("fast") : QStringLiteral("best"));
+    SharedStore::store().setString(
+        SharedStore::Key::transcriptionQuality.key(), fast ? QStringLiteral("fast") : QStringLiteral("best"));
     const std::vector<float> samples = recording();
     if (samples.empty()) {
         state.SkipWithError("espeak-ng and sox are needed for the spoken recording");

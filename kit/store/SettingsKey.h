@@ -25,8 +25,10 @@ template <typename T> struct SettingsKey {
     QString key() const { return QString::fromLatin1(name); }
 };
 
-template <typename T> struct IsOptionalSetting : std::false_type { };
-template <typename T> struct IsOptionalSetting<std::optional<T>> : std::true_type { };
+template <typename T> struct IsOptionalSetting : std::false_type {
+};
+template <typename T> struct IsOptionalSetting<std::optional<T>> : std::true_type {
+};
 
 // How each stored type reads and writes. Enumerations are stored by their raw strings through
 // the enum's own `rawValue(E)` and `settingFromRaw(std::type_identity<E>, QString)` (found by ADL).

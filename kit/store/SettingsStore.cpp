@@ -5,8 +5,8 @@
 #include <QHash>
 
 #include <cmath>
-#include <utility>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 

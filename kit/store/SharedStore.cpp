@@ -164,7 +164,6 @@ MeravoxTranscriptionQuality transcriptionQuality()
     return value(Key::transcriptionQuality);
 }
 
-
 namespace {
 QMutex processLanguageMutex;
 std::optional<QString> processLanguage;
@@ -418,8 +417,7 @@ QString backendAnonKey()
 
 LifetimeStats lifetimeStats()
 {
-    return {value(Key::lifetimeWords), value(Key::lifetimeDictations),
-        value(Key::lifetimeAudioSeconds),
+    return {value(Key::lifetimeWords), value(Key::lifetimeDictations), value(Key::lifetimeAudioSeconds),
         value(Key::lifetimeCostSeconds)};
 }
 
@@ -478,8 +476,8 @@ KeyboardDictationSnapshot keyboardSnapshot(const QDateTime& now)
     const double beat = value(Key::keyboardHeartbeat);
     const bool fresh = beat > 0 && secondsSince1970(now) - beat < 8;
     if (fresh) {
-        snapshot.status = keyboardDictationStatusFromRaw(value(Key::keyboardStatus))
-                              .value_or(KeyboardDictationStatus::unavailable);
+        snapshot.status
+            = keyboardDictationStatusFromRaw(value(Key::keyboardStatus)).value_or(KeyboardDictationStatus::unavailable);
         snapshot.message = value(Key::keyboardMessage);
         snapshot.isSessionFresh = true;
     } else {

@@ -18,8 +18,6 @@ namespace SharedStore {
 
 inline constexpr char appGroupIdentifier[] = "group.com.tamsel.meravox";
 
-
-
 inline constexpr char meterFileName[] = "keyboard-meter.bin";
 
 // The shared store ($XDG_CONFIG_HOME/meravox/meravox.conf), opened once per process.

@@ -26,9 +26,9 @@ namespace {
 
 constexpr qreal scale = 2;
 
-const char* const quotaKeys[]
-    = {SharedStore::Key::quotaTier.name, SharedStore::Key::quotaLimitSeconds.name, SharedStore::Key::quotaRemainingSeconds.name,
-        SharedStore::Key::quotaBestAllowed.name, SharedStore::Key::quotaCreditSeconds.name, SharedStore::Key::quotaUpdatedAt.name};
+const char* const quotaKeys[] = {SharedStore::Key::quotaTier.name, SharedStore::Key::quotaLimitSeconds.name,
+    SharedStore::Key::quotaRemainingSeconds.name, SharedStore::Key::quotaBestAllowed.name,
+    SharedStore::Key::quotaCreditSeconds.name, SharedStore::Key::quotaUpdatedAt.name};
 
 // The quota keys as the file holds them, to be put back exactly: a key that was absent is removed
 // again. An INI file holds text, so each value comes back as a string (or a list of them).

@@ -22,7 +22,8 @@ void connect(StatusItemController& controller, AppState& appState)
         if (state && state->pendingFilePrompt())
             state->answerFilePrompt(false);
     });
-    QObject::connect(&appState, &AppState::popoverRequested, &controller, [&controller] { controller.showPopover(true); });
+    QObject::connect(
+        &appState, &AppState::popoverRequested, &controller, [&controller] { controller.showPopover(true); });
     controller.setFileJobActive(appState.fileJobActive());
     QObject::connect(&appState, &AppState::fileJobActiveChanged, &controller,
         [&controller, state] { controller.setFileJobActive(state->fileJobActive()); });

@@ -92,8 +92,7 @@ TEST(UpdateTools, FeedsignSignsWhatTheServiceAccepts)
 TEST(UpdateTools, MvxtoolReportsInOneLine)
 {
     FeedServer server;
-    SharedStore::store().setString(
-        SharedStore::Key::updatePublicKey.key(), QString::fromLatin1(server.publicKey()));
+    SharedStore::store().setString(SharedStore::Key::updatePublicKey.key(), QString::fromLatin1(server.publicKey()));
     const QString feed = server.feedURL().toString();
     const QString current = QStringLiteral(MERAVOX_VERSION);
 

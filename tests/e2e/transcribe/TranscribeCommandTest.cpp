@@ -69,8 +69,7 @@ public:
             }
         }
         SharedStore::store().setString(SharedStore::Key::backendURL.key(), m_url);
-        SharedStore::store().setString(
-            SharedStore::Key::backendAnonKey.key(), QStringLiteral("e2e-key"));
+        SharedStore::store().setString(SharedStore::Key::backendAnonKey.key(), QStringLiteral("e2e-key"));
     }
     ~Backend()
     {
@@ -351,8 +350,7 @@ TEST_F(TranscribeCommand, EnglishRunsOnThisComputerWithoutChangingTheSetting)
     EXPECT_EQ(entries[0].toObject().value(QStringLiteral("lane")).toString(), QStringLiteral("localEnglish"));
 
     SharedStore::resetForTesting();
-    EXPECT_EQ(
-        SharedStore::store().stringValue(SharedStore::Key::languageMode.key()), QStringLiteral("am"));
+    EXPECT_EQ(SharedStore::store().stringValue(SharedStore::Key::languageMode.key()), QStringLiteral("am"));
 }
 
 // On a terminal the question is asked, and the answer decides.
@@ -408,14 +406,12 @@ TEST_F(TranscribeCommand, TheLanguageOfARunNeverReachesTheSettings)
     ASSERT_TRUE(process.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return backend.count(QStringLiteral("quota-probe")) > 0; }, 30000));
     SharedStore::resetForTesting();
-    EXPECT_EQ(
-        SharedStore::store().stringValue(SharedStore::Key::languageMode.key()), QStringLiteral("am"));
+    EXPECT_EQ(SharedStore::store().stringValue(SharedStore::Key::languageMode.key()), QStringLiteral("am"));
     ::kill(pid_t(process.processId()), SIGINT);
     ASSERT_TRUE(process.waitForFinished(10000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 130);
     EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
     SharedStore::resetForTesting();
-    EXPECT_EQ(
-        SharedStore::store().stringValue(SharedStore::Key::languageMode.key()), QStringLiteral("am"));
+    EXPECT_EQ(SharedStore::store().stringValue(SharedStore::Key::languageMode.key()), QStringLiteral("am"));
 }

@@ -18,8 +18,7 @@ TEST(InterfaceLanguage, AmharicUnlessExactlyEnglish)
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.takeFirst().at(0).toBool(), false);
     EXPECT_EQ(SharedStore::keyboardInterruptionMessage(), QStringLiteral("Stopped — recording saved in Meravox"));
-    EXPECT_EQ(
-        SharedStore::store().stringValue(SharedStore::Key::uiLanguage.key()), QStringLiteral("en"));
+    EXPECT_EQ(SharedStore::store().stringValue(SharedStore::Key::uiLanguage.key()), QStringLiteral("en"));
 
     // Setting the same language again announces nothing.
     language.setLanguage(QStringLiteral("en"));

@@ -232,8 +232,7 @@ TEST_F(PopoverTest, LanguageChipsSetTheDictationLanguage)
 
     QTest::mouseClick(chips.chips()[0], Qt::LeftButton);
     EXPECT_EQ(state->dictationLanguage(), Language::amharic);
-    EXPECT_EQ(
-        SharedStore::store().stringValue(SharedStore::Key::languageMode.key()), QStringLiteral("am"));
+    EXPECT_EQ(SharedStore::store().stringValue(SharedStore::Key::languageMode.key()), QStringLiteral("am"));
     EXPECT_EQ(selected(), (QList<bool> {true, false, false}));
 
     // Pressing the selected chip keeps it selected.
