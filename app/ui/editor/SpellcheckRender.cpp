@@ -117,7 +117,7 @@ namespace SpellcheckRender {
 
 QString sampleText()
 {
-    return QStringLiteral("ሰሊም ወንድሜ! ዛሬ መፅሀፍ አነበብኩ፤\nነገ ደግሞ ወደ ገብያ እንሄዳለን።");
+    return QStringLiteral("ዛሬ አዲስ ሰንጥረዥ አዘጋጀሁ።\nይህ ሰንጠረዥ ብዙ ጥያቄዎችን ይፈጥርል።");
 }
 
 int run(int argc, char* argv[], const QString& directory)

@@ -206,16 +206,19 @@ TEST_F(TranscribeCommand, FailuresGoToStandardErrorAndTheExitStatus)
 
 TEST_F(TranscribeCommand, CloudDiagnosticsStayOffStandardOutput)
 {
-    // Standard output is for transcripts only: the client's "mvx: transcribe …" lines go to stderr.
+    // Standard output is for transcripts only: the client's request lines go to the log (stderr),
+    // here asked for explicitly since the command keeps its diagnostics quiet by default.
     Backend backend(0, 422);
     ASSERT_TRUE(backend.started());
     const QString opus
         = toOpus(speak(folder, QStringLiteral("Nothing of this reaches the output")), QStringLiteral("r.opus"));
+    qputenv("QT_LOGGING_RULES", "meravox.info=true");
     const Outcome run = transcribe({opus});
+    qunsetenv("QT_LOGGING_RULES");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(backend.count(QStringLiteral("transcribe")), 1);
     EXPECT_TRUE(run.out.isEmpty()) << run.out.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("mvx: transcribe 422 refused"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("Meravox: transcribe 422 refused"))) << run.err.toStdString();
 }
 
 // Runs `meravox transcribe` through sh, for what QProcess cannot pass: raw bytes in a file name

@@ -39,7 +39,7 @@ TEST_F(EditorTest, MarksOnlyLiveFlagsWithTheMisspellingUnderline)
     QStringList words;
     for (const auto& flag : flags)
         words << flag.word;
-    EXPECT_EQ(words, (QStringList {"ሰሊም", "መፅሀፍ", "ሰሊም"}));
+    EXPECT_EQ(words, (QStringList {"ሰንጥረዥ", "ይፈጥርል", "ሰንጥረዥ"}));
     const auto marks = editor->extraSelections();
     ASSERT_EQ(marks.size(), flags.size());
     for (qsizetype i = 0; i < marks.size(); ++i) {
@@ -48,13 +48,13 @@ TEST_F(EditorTest, MarksOnlyLiveFlagsWithTheMisspellingUnderline)
     }
 
     // An edit inside the first word makes its flag stale at once: no mark, no menu, no action.
-    const auto first = flagOf("ሰሊም");
+    const auto first = flagOf("ሰንጥረዥ");
     QTextCursor cursor(editor->document());
     cursor.setPosition(1);
     cursor.insertText(QStringLiteral("ለ"));
     EXPECT_FALSE(spelling().flagAt(0).has_value());
-    EXPECT_FALSE(spelling().replaceWord(first, QStringLiteral("ሰላም")));
-    EXPECT_TRUE(editor->text().startsWith(QStringLiteral("ሰለሊም")));
+    EXPECT_FALSE(spelling().replaceWord(first, QStringLiteral("ሰንጠረዥ")));
+    EXPECT_TRUE(editor->text().startsWith(QStringLiteral("ሰለንጥረዥ")));
 
     // Clearing the text removes every mark.
     QCoreApplication::processEvents();
@@ -66,7 +66,7 @@ TEST_F(EditorTest, MarksOnlyLiveFlagsWithTheMisspellingUnderline)
 TEST_F(EditorTest, APlainClickOnOrJustAfterAMarkedWordOpensItsMenuOtherClicksDoNot)
 {
     review(sample);
-    const auto flag = flagOf("መፅሀፍ");
+    const auto flag = flagOf("ይፈጥርል");
     struct Row {
         const char* what;
         int index;
@@ -101,7 +101,7 @@ TEST_F(EditorTest, APlainClickOnOrJustAfterAMarkedWordOpensItsMenuOtherClicksDoN
 TEST_F(EditorTest, TheContextMenuGainsItemsByTheKindOfWord)
 {
     review(sample + QStringLiteral(" hello"));
-    const auto flag = flagOf("መፅሀፍ");
+    const auto flag = flagOf("ይፈጥርል");
     const int standard = int(std::unique_ptr<QMenu>(editor->createStandardContextMenu())->actions().size());
     struct Row {
         const char* what;
@@ -109,7 +109,7 @@ TEST_F(EditorTest, TheContextMenuGainsItemsByTheKindOfWord)
         QStringList top; // the added items, then one standard item count check
         int added;
     };
-    QStringList flagged {QStringLiteral("Add “መፅሀፍ” to Dictionary")};
+    QStringList flagged {QStringLiteral("Add “ይፈጥርል” to Dictionary")};
     flagged += flag.suggestions;
     flagged += QStringList {"—", "Keep as written", "Type a correction…", "—", "—"};
     const Row rows[] = {
@@ -128,14 +128,14 @@ TEST_F(EditorTest, TheContextMenuGainsItemsByTheKindOfWord)
     // The add item adds the word to the personal dictionary.
     std::unique_ptr<QMenu> menu(editor->contextMenu(int(flag.location + 1)));
     menu->actions().first()->trigger();
-    EXPECT_TRUE(SharedStore::personalDictionary().contains(QStringLiteral("መፅሀፍ")));
+    EXPECT_TRUE(SharedStore::personalDictionary().contains(QStringLiteral("ይፈጥርል")));
 
     // In Amharic the item reads as the interface language says.
     InterfaceLanguage::instance().setLanguage(QStringLiteral("am"));
     // Widgets re-label on the LanguageChange event, which Qt posts.
     QCoreApplication::processEvents();
     std::unique_ptr<QMenu> amharic(editor->contextMenu(int(flag.location + 1)));
-    EXPECT_EQ(amharic->actions().first()->text(), QStringLiteral("“መፅሀፍ” ወደ መዝገበ ቃላት ጨምር"));
+    EXPECT_EQ(amharic->actions().first()->text(), QStringLiteral("“ይፈጥርል” ወደ መዝገበ ቃላት ጨምር"));
     EXPECT_TRUE(titles(amharic->actions()).contains(QStringLiteral("እንደተጻፈ ይቆይ")));
 }
 
@@ -143,7 +143,7 @@ TEST_F(EditorTest, KeepAsWrittenUnmarksEveryOccurrenceAndStoresTheWordOnce)
 {
     review(sample);
     for (int time = 0; time < 2; ++time) {
-        const auto actions = spelling().menuItems(flagOf("ሰሊም"), this->editor.get());
+        const auto actions = spelling().menuItems(flagOf("ሰንጥረዥ"), this->editor.get());
         const auto keep = std::find_if(
             actions.begin(), actions.end(), [](QAction* a) { return a->text() == QLatin1String("Keep as written"); });
         ASSERT_NE(keep, actions.end());
@@ -152,15 +152,15 @@ TEST_F(EditorTest, KeepAsWrittenUnmarksEveryOccurrenceAndStoresTheWordOnce)
             QStringList words;
             for (const auto& flag : spelling().liveFlags())
                 words << flag.word;
-            EXPECT_EQ(words, QStringList {"መፅሀፍ"});
+            EXPECT_EQ(words, QStringList {"ይፈጥርል"});
             EXPECT_EQ(editor->extraSelections().size(), 1);
             // Put the flag back so that it can be chosen a second time.
             auto flags = spelling().flags();
-            flags.prepend({0, 3, QStringLiteral("ሰሊም"), {QStringLiteral("ሰላም")}});
+            flags.prepend({0, 5, QStringLiteral("ሰንጥረዥ"), {QStringLiteral("ሰንጠረዥ")}});
             spelling().applyFlags(flags);
         }
     }
-    EXPECT_EQ(SharedStore::keptSpellings().count(QStringLiteral("ሰሊም")), 1);
+    EXPECT_EQ(SharedStore::keptSpellings().count(QStringLiteral("ሰንጥረዥ")), 1);
     EXPECT_EQ(editor->text(), sample);
 }
 
@@ -172,24 +172,24 @@ TEST_F(EditorTest, ATypedCorrectionReplacesOnlyTheClickedOccurrenceWhenItChanges
         bool replace; // Replace, else Cancel
         QString expected;
     };
-    const QString second = QStringLiteral("ሰሊም ወንድሜ ዛሬ መፅሀፍ አነበብኩ ሰላም");
+    const QString second = QStringLiteral("ሰንጥረዥ ወንድሜ ዛሬ ይፈጥርል አነበብኩ ሰንጠረዥ");
     const Row rows[] = {
-        {"a new word, replaced", QStringLiteral("  ሰላም \n"), true, second},
+        {"a new word, replaced", QStringLiteral("  ሰንጠረዥ \n"), true, second},
         {"blank after trimming", QStringLiteral("   "), true, sample},
-        {"the flagged word itself", QStringLiteral("ሰሊም"), true, sample},
-        {"cancelled", QStringLiteral("ሰላም"), false, sample},
+        {"the flagged word itself", QStringLiteral("ሰንጥረዥ"), true, sample},
+        {"cancelled", QStringLiteral("ሰንጠረዥ"), false, sample},
     };
     for (const Row& row : rows) {
         editor->setText(QString());
         review(sample);
-        const auto last = flagOf("ሰሊም", 10);
+        const auto last = flagOf("ሰንጥረዥ", 10);
         spelling().typeCorrection(last);
         QDialog* dialog = spelling().correctionDialog();
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
         auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("correctionField"));
         ASSERT_NE(field, nullptr);
-        EXPECT_EQ(field->text(), QStringLiteral("ሰሊም"));
+        EXPECT_EQ(field->text(), QStringLiteral("ሰንጥረዥ"));
         field->setText(row.typed);
         const QString button = row.replace ? QStringLiteral("Replace") : QStringLiteral("Cancel");
         QPushButton* target = nullptr;
@@ -206,7 +206,7 @@ TEST_F(EditorTest, ATypedCorrectionReplacesOnlyTheClickedOccurrenceWhenItChanges
 TEST_F(EditorTest, APickedProposalIsOneUndoStepWithTheCaretAfterIt)
 {
     review(sample);
-    const auto flag = flagOf("መፅሀፍ");
+    const auto flag = flagOf("ይፈጥርል");
     ASSERT_FALSE(flag.suggestions.isEmpty());
     const QString proposal = flag.suggestions.first();
     const auto items = spelling().menuItems(flag, editor.get());
@@ -270,7 +270,7 @@ TEST_F(EditorTest, ACheckWaitsWhileAnInputMethodComposes)
 
 TEST_F(EditorTest, AFileDragInsertsNothing)
 {
-    editor->setText(QStringLiteral("ሰላም"));
+    editor->setText(QStringLiteral("ሰንጠረዥ"));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/talk.ogg"))});
     data.setText(QStringLiteral("/tmp/talk.ogg"));
@@ -281,5 +281,5 @@ TEST_F(EditorTest, AFileDragInsertsNothing)
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
     QCoreApplication::sendEvent(editor->viewport(), &drop);
     EXPECT_FALSE(drop.isAccepted());
-    EXPECT_EQ(editor->text(), QStringLiteral("ሰላም"));
+    EXPECT_EQ(editor->text(), QStringLiteral("ሰንጠረዥ"));
 }

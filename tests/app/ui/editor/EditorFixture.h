@@ -18,10 +18,10 @@ inline void PrintTo(const QString& text, std::ostream* out)
 }
 
 // An editor on screen (offscreen platform) with the shipped spell checker. The sample holds two
-// words the checker flags ("ሰሊም", twice, and "መፅሀፍ") and words it knows.
+// words the checker flags ("ሰንጥረዥ", twice, and "ይፈጥርል") and words it knows.
 class EditorTest : public testing::Test {
 protected:
-    static inline const QString sample = QStringLiteral("ሰሊም ወንድሜ ዛሬ መፅሀፍ አነበብኩ ሰሊም");
+    static inline const QString sample = QStringLiteral("ሰንጥረዥ ወንድሜ ዛሬ ይፈጥርል አነበብኩ ሰንጥረዥ");
 
     void SetUp() override
     {
