@@ -95,8 +95,9 @@ namespace WindowRender {
 
 QString dictateSample()
 {
-    return QStringLiteral("ሰላም! ዛሬ ቡና ጠጣን፤ ስለ አዲሱ ዓመት ዕቅዳችን ተነጋገርን። ከሰዓት በኋላ ወደ ገብያ ሄጄ ለእራት የሚሆን "
-                          "ምግብ ገዛሁ።");
+    // One slip the checker flags (ሰንጥረዥም for ሰንጠረዥም), so the picture shows a marked word.
+    return QStringLiteral("ሰላም! ዛሬ ቡና ጠጣን፤ ስለ አዲሱ ዓመት ዕቅዳችን ተነጋገርን። ከሰዓት በኋላ ወደ ገበያ ሄጄ ለእራት የሚሆን "
+                          "ምግብ ገዛሁ፤ አዲስ ሰንጥረዥም አዘጋጀሁ።");
 }
 
 int run(int argc, char* argv[], const CommandLine::RenderWindow& options)
