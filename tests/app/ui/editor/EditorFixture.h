@@ -45,8 +45,10 @@ protected:
     {
         // A user edit just before holds off the binding until the event loop turns.
         QCoreApplication::processEvents();
+        // Marks of the text before may still match words at the same places: wait for a check.
+        QSignalSpy applied(&spelling(), &SpellingController::flagsApplied);
         editor->setText(text);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !spelling().liveFlags().isEmpty(); }, 20000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !applied.isEmpty() && !spelling().liveFlags().isEmpty(); }, 20000))
             << "no spelling marks: are the spelling resources built?";
     }
 
