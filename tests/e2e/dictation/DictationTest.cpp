@@ -132,6 +132,18 @@ TEST_F(DictationEndToEnd, SpokenEnglishLandsInTheFocusedLineEditAndTheClipboardC
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(TestHome::binaryPath(QStringLiteral("bin/meravox")));
     ASSERT_TRUE(logged("Meravox: global shortcut \"Ctrl+Alt+Space\"")) << log.constData();
+    // With no system tray Meravox opens its main window at launch: the line edit must come after
+    // it, or the window could take the focus from it.
+    ASSERT_TRUE(eventually(
+        [] {
+            return runTool(QStringLiteral("xdotool"),
+                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                           QStringLiteral("^Meravox$")})
+                       .exitCode
+                == 0;
+        },
+        20000))
+        << log.constData();
 
     const QString typed = TestHome::path() + QStringLiteral("/typed.txt");
     lineEdit.start(TestHome::binaryPath(QStringLiteral("tests/mvx-test-lineedit")), {typed});
