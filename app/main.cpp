@@ -5,6 +5,7 @@
 #include "shell/AppDelegate.h"
 #include "store/InterfaceLanguage.h"
 #include "ui/editor/SpellcheckRender.h"
+#include "ui/impact/ImpactRender.h"
 #include "ui/main/WindowRender.h"
 #include "ui/popover/PopoverRender.h"
 
@@ -68,6 +69,8 @@ int main(int argc, char* argv[])
         return PopoverRender::run(argc, argv, command.renderPopover);
     case CommandLine::Action::renderSpellcheck:
         return SpellcheckRender::run(argc, argv, command.renderSpellcheckDirectory);
+    case CommandLine::Action::renderImpact:
+        return ImpactRender::run(argc, argv, command.renderImpact);
     case CommandLine::Action::renderWindow:
         return WindowRender::run(argc, argv, command.renderWindow);
     case CommandLine::Action::run:

@@ -143,6 +143,25 @@ CommandLine parseRenderWindow(const QStringList& arguments, qsizetype switchInde
     return result;
 }
 
+const QString renderImpactSwitch = QStringLiteral("--render-impact");
+
+// `meravox --render-impact [PATH] [dark]`: a picture of the Impact page over a sample history.
+CommandLine parseRenderImpact(const QStringList& arguments, qsizetype switchIndex)
+{
+    CommandLine result;
+    result.action = CommandLine::Action::renderImpact;
+    for (qsizetype i = switchIndex + 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("dark"))
+            result.renderImpact.dark = true;
+        else if (i == switchIndex + 1 && !argument.isEmpty() && !argument.startsWith(QLatin1Char('-')))
+            result.renderImpact.path = argument;
+        else
+            return invalid(QStringLiteral("Unknown argument for --render-impact: %1").arg(argument));
+    }
+    return result;
+}
+
 } // namespace
 
 CommandLine CommandLine::parse(const QStringList& arguments)
@@ -152,6 +171,8 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     // Harness switches win wherever they stand.
     if (const qsizetype index = arguments.indexOf(renderPopoverSwitch); index > 0)
         return parseRenderPopover(arguments, index);
+    if (const qsizetype index = arguments.indexOf(renderImpactSwitch); index > 0)
+        return parseRenderImpact(arguments, index);
     if (const qsizetype index = arguments.indexOf(renderSpellcheckSwitch); index > 0)
         return parseRenderSpellcheck(arguments, index);
     if (const qsizetype index = arguments.indexOf(renderWindowSwitch); index > 0)

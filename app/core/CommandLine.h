@@ -9,7 +9,17 @@
 
 // What the user asked of `meravox` on its command line.
 struct CommandLine {
-    enum class Action { run, help, version, invalid, transcribe, renderPopover, renderSpellcheck, renderWindow };
+    enum class Action {
+        run,
+        help,
+        version,
+        invalid,
+        transcribe,
+        renderPopover,
+        renderSpellcheck,
+        renderWindow,
+        renderImpact
+    };
 
     Action action = Action::run;
     // With `run`: what this launch asks of the running instance (or of itself when it is the first).
@@ -37,6 +47,11 @@ struct CommandLine {
         bool dark = false;
         bool sample = false;
     } renderWindow;
+    // With `renderImpact`: the PNG (empty: mvx-impact.png in the temporary folder) and the dark appearance.
+    struct RenderImpact {
+        QString path;
+        bool dark = false;
+    } renderImpact;
     QString helpText;
     QString errorText;
 

@@ -718,4 +718,45 @@
         <translation>“%1” ወደ መዝገበ ቃላት ጨምር</translation>
     </message>
 </context>
+<context>
+    <name>HistoryView</name>
+    <message>
+        <source>History</source>
+        <translation>ታሪክ</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>ፈልግ</translation>
+    </message>
+    <message>
+        <source>Clear all</source>
+        <translation>ሁሉንም አጽዳ</translation>
+    </message>
+    <message>
+        <source>No transcriptions yet</source>
+        <translation>ገና ምንም ታሪክ የለም</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryCardDelegate</name>
+    <message>
+        <source>Copy</source>
+        <translation>ቅዳ</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>ሰርዝ</translation>
+    </message>
+</context>
+<context>
+    <name>WordsChart</name>
+    <message>
+        <source>Words per day</source>
+        <translation>ቃላት በቀን</translation>
+    </message>
+    <message>
+        <source>Words per %1 days</source>
+        <translation>ቃላት በ%1 ቀናት</translation>
+    </message>
+</context>
 </TS>

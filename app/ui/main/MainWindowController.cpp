@@ -1,9 +1,13 @@
 #include "ui/main/MainWindowController.h"
 
 #include "core/AppState.h"
+#include "history/TranscriptionHistory.h"
+#include "platform/Platform.h"
 #include "ui/dictate/DictateView.h"
 #include "ui/drop/AudioDropHandler.h"
 #include "ui/drop/AudioDropHostingView.h"
+#include "ui/history/HistoryView.h"
+#include "ui/impact/ImpactView.h"
 #include "ui/main/MainWindowView.h"
 #include "ui/main/WindowActivation.h"
 #include "ui/popover/ChooseAudioFiles.h"
@@ -22,6 +26,13 @@ MainWindowController::MainWindowController(AppState& appState, QObject* parent)
     m_view->setPageFactory(MainTab::dictate, [this]() -> QWidget* {
         auto* page = new DictateView(m_appState);
         connect(page, &DictateView::audioFileRequested, this, &MainWindowController::chooseAudioFiles);
+        return page;
+    });
+    m_view->setPageFactory(MainTab::history,
+        [this]() -> QWidget* { return new HistoryView(m_appState.history(), *m_appState.platform().clipboard); });
+    m_view->setPageFactory(MainTab::impact, [this]() -> QWidget* {
+        auto* page = new ImpactView(m_appState.history());
+        connect(page, &ImpactView::dictateRequested, this, [this] { m_view->setSelection(MainTab::dictate); });
         return page;
     });
     m_window = new AudioDropHostingView(m_view);

@@ -9,6 +9,7 @@
 #include "ui/dictate/DictateView.h"
 #include "ui/editor/AmharicTextEditor.h"
 #include "ui/editor/SpellingController.h"
+#include "ui/history/SampleHistory.h"
 #include "ui/main/MainTab.h"
 #include "ui/main/MainWindowController.h"
 #include "ui/main/MainWindowView.h"
@@ -48,16 +49,22 @@ int render(const CommandLine::RenderWindow& options, const QTemporaryDir& scratc
     QApplication::setPalette(options.dark ? Appearance::darkPalette() : QApplication::style()->standardPalette());
     InterfaceLanguage::instance().refresh();
 
+    const MainTab tab = MainTabs::fromRawValue(options.tab).value_or(MainTab::impact);
+    const QString historyPath = scratch.filePath(QStringLiteral("history.json"));
+    if (options.sample && (tab == MainTab::history || tab == MainTab::impact) && !SampleHistory::write(historyPath)) {
+        std::fputs("meravox: could not write the sample history\n", stderr);
+        return 1;
+    }
+
     std::unique_ptr<Platform> platform = PlatformLoader::loadNull();
     AppState::Collaborators collaborators;
     collaborators.platform = platform.get();
     collaborators.recorder = std::make_unique<NoMicrophone>();
-    collaborators.history = std::make_unique<TranscriptionHistory>(scratch.filePath(QStringLiteral("history.json")));
+    collaborators.history = std::make_unique<TranscriptionHistory>(historyPath);
     collaborators.observeWake = false;
     collaborators.relaunch = [] { return false; };
     AppState state(std::move(collaborators));
 
-    const MainTab tab = MainTabs::fromRawValue(options.tab).value_or(MainTab::impact);
     MainWindowController controller(state);
     QWidget& window = controller.window();
     window.setAttribute(Qt::WA_DontShowOnScreen);

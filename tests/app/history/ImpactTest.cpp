@@ -1,5 +1,6 @@
 // The impact figures: periods, words and scripts, totals, streaks, formats and the page's texts.
 #include "HistoryTestSupport.h"
+#include "history/DailyWords.h"
 #include "history/ImpactFormat.h"
 #include "history/ImpactModel.h"
 #include "history/ImpactPeriod.h"
@@ -293,4 +294,60 @@ TEST_F(Impact, ThePageInAmharic)
     for (const auto& c : cases)
         EXPECT_EQ(c.got, c.want);
     EXPECT_TRUE(m.showsTrainingNote);
+}
+
+// The chart's bars: one per local day from the period's first day to today, adding up to the
+// period's words; a long all-time history folds days so the chart stays readable.
+TEST_F(Impact, DailyWordsFollowThePeriodAndTheLocalCalendar)
+{
+    const QDateTime now = local(2026, 3, 20, 9, 30);
+    const QList<TranscriptionEntry> history = {
+        entryAt(latin10, local(2026, 3, 20, 0, 10)), // today, just after midnight
+        entryAt(geez10, local(2026, 3, 19, 23, 50)), // yesterday, late
+        entryAt(QStringLiteral("a b c"), local(2026, 3, 13, 10, 0)), // 7 days ago but after 9:30: in the week
+        entryAt(QStringLiteral("x y"), local(2026, 3, 13, 9, 0)), // 7 days ago before 9:30: not in the week
+        entryAt(QStringLiteral("one"), local(2025, 9, 1, 12, 0)),
+    };
+    struct Row {
+        ImpactPeriod period;
+        qsizetype bars;
+        int daysPerBar;
+        QDate firstDay;
+        qint64 total;
+    };
+    const Row rows[] = {
+        {ImpactPeriod::week, 8, 1, QDate(2026, 3, 13), 23},
+        {ImpactPeriod::month, 31, 1, QDate(2026, 2, 18), 25},
+        // 2025-09-01 to 2026-03-20 is 201 days: four days a bar, 51 bars ending today.
+        {ImpactPeriod::all, 51, 4, QDate(2026, 3, 20).addDays(-203), 26},
+    };
+    for (const Row& row : rows) {
+        const DailyWords chart = DailyWords::of(history, row.period, now);
+        const std::string name = rawValue(row.period).toStdString();
+        EXPECT_EQ(chart.words.size(), row.bars) << name;
+        EXPECT_EQ(chart.daysPerBar, row.daysPerBar) << name;
+        EXPECT_EQ(chart.firstDay, row.firstDay) << name;
+        EXPECT_EQ(chart.lastDay(chart.words.size() - 1), QDate(2026, 3, 20)) << name;
+        EXPECT_EQ(chart.total(), row.total) << name;
+        EXPECT_EQ(chart.total(), ImpactTotals::of(entriesIn(row.period, history, now), now).words) << name;
+    }
+    const DailyWords week = DailyWords::of(history, ImpactPeriod::week, now);
+    EXPECT_EQ(week.words, (QList<qint64> {3, 0, 0, 0, 0, 0, 10, 10}));
+    EXPECT_EQ(week.maximum(), 10);
+}
+
+TEST_F(Impact, DailyWordsEdges)
+{
+    const QDateTime now = local(2026, 3, 20, 9, 30);
+    // No entries at all: an all-time chart has no days to show.
+    EXPECT_TRUE(DailyWords::of({}, ImpactPeriod::all, now).words.isEmpty());
+    // A week without entries still has its days, all empty.
+    const DailyWords emptyWeek = DailyWords::of({}, ImpactPeriod::week, now);
+    EXPECT_EQ(emptyWeek.words.size(), 8);
+    EXPECT_EQ(emptyWeek.maximum(), 0);
+    // An entry stamped after today (the clock was set back) counts on today's bar, not nowhere.
+    const QList<TranscriptionEntry> future = {entryAt(latin10, local(2026, 3, 22, 8, 0))};
+    const DailyWords chart = DailyWords::of(future, ImpactPeriod::week, now);
+    EXPECT_EQ(chart.words.last(), 10);
+    EXPECT_EQ(chart.total(), 10);
 }

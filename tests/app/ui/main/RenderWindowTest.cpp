@@ -55,6 +55,9 @@ TEST(RenderWindow, DrawsEachTabAtTwiceItsSizeAndLeavesTheUsersFilesAlone)
         {{"dictate", "sample"}},
         {{"dictate", "dark"}},
         {{"impact"}},
+        {{"impact", "sample"}},
+        {{"history"}},
+        {{"history", "sample"}},
     };
     QList<QImage> images;
     for (const Row& row : rows) {
@@ -73,6 +76,9 @@ TEST(RenderWindow, DrawsEachTabAtTwiceItsSizeAndLeavesTheUsersFilesAlone)
     }
     EXPECT_NE(images[0], images[1]);
     EXPECT_NE(images[0], images[2]);
+    // The sample fills the Impact and History tabs, which are otherwise empty.
+    EXPECT_NE(images[2], images[3]);
+    EXPECT_NE(images[4], images[5]);
     EXPECT_FALSE(QFileInfo::exists(settings)) << "the harness wrote the user's settings";
     EXPECT_TRUE(QDir(QFileInfo(settings).path()).isEmpty() || !QFileInfo::exists(QFileInfo(settings).path()));
 }

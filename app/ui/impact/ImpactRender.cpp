@@ -1,0 +1,84 @@
+#include "ui/impact/ImpactRender.h"
+
+#include "history/TranscriptionHistory.h"
+#include "store/InterfaceLanguage.h"
+#include "ui/Appearance.h"
+#include "ui/history/SampleHistory.h"
+#include "ui/impact/ImpactView.h"
+#include "ui/main/MainWindowController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QStyle>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr qreal scale = 2;
+
+int render(const CommandLine::RenderImpact& options, const QTemporaryDir& scratch)
+{
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setPalette(options.dark ? Appearance::darkPalette() : QApplication::style()->standardPalette());
+    InterfaceLanguage::instance().refresh();
+
+    const QString historyPath = scratch.filePath(QStringLiteral("history.json"));
+    if (!SampleHistory::write(historyPath)) {
+        std::fputs("meravox: could not write the sample history\n", stderr);
+        return 1;
+    }
+    TranscriptionHistory history(historyPath);
+    ImpactView view(history);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    // The picture holds the whole page: nothing to scroll.
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.resize(ImpactRender::pageWidth, MainWindowController::defaultHeight);
+    view.show();
+    // The whole page in one picture: as tall as its content at this width.
+    QWidget* page = view.widget();
+    const int height
+        = page->hasHeightForWidth() ? page->heightForWidth(ImpactRender::pageWidth) : page->sizeHint().height();
+    view.resize(ImpactRender::pageWidth, std::max(height, 200));
+
+    QImage image(view.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(view.palette().color(QPalette::Window));
+    view.render(&image);
+    const QString path
+        = options.path.isEmpty() ? QDir(QDir::tempPath()).filePath(QStringLiteral("mvx-impact.png")) : options.path;
+    QImageWriter writer(path, "png");
+    if (!writer.write(image)) {
+        std::fprintf(stderr, "meravox: could not write %s: %s\n", qPrintable(QDir::toNativeSeparators(path)),
+            qPrintable(writer.errorString()));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+namespace ImpactRender {
+
+int run(int argc, char* argv[], const CommandLine::RenderImpact& options)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        std::fputs("meravox: could not create a temporary folder\n", stderr);
+        return 1;
+    }
+    // The history of this run lives in the scratch folder; the settings (the interface language)
+    // stay the user's, and are only read.
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_STATE_HOME"})
+        qputenv(variable, QFile::encodeName(scratch.filePath(QString::fromLatin1(variable))));
+    QApplication app(argc, argv);
+    return render(options, scratch);
+}
+
+} // namespace ImpactRender
