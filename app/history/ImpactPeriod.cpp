@@ -55,9 +55,12 @@ QList<TranscriptionEntry> entriesIn(ImpactPeriod period, const QList<Transcripti
     const std::optional<QDateTime> start = startDate(period, now);
     if (!start)
         return entries;
+    // Compared as UTC: a local-time bound would be converted through the C library (which looks
+    // at the zone file on disk) once per entry.
+    const QDateTime bound = start->toUTC();
     QList<TranscriptionEntry> inPeriod;
     for (const TranscriptionEntry& entry : entries) {
-        if (entry.timestamp >= *start)
+        if (entry.timestamp >= bound)
             inPeriod.append(entry);
     }
     return inPeriod;

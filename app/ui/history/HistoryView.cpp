@@ -100,6 +100,10 @@ HistoryView::HistoryView(TranscriptionHistory& history, Clipboard& clipboard, QW
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setUniformItemSizes(false);
+    // Cards are measured a batch at a time between frames, so opening the tab on a full history
+    // does not stall the window while a thousand texts are measured.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(100);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setMouseTracking(true);
