@@ -74,6 +74,22 @@ int HistoryCardDelegate::textHeight(const QString& text, int width) const
     return QFontMetrics(textFont()).boundingRect(QRect(0, 0, width, 1 << 24), Qt::TextWordWrap, text).height();
 }
 
+void HistoryCardDelegate::pointerMoved(const QModelIndex& index, const QRect& itemRect, const QPoint& position)
+{
+    const Part part = index.isValid() ? geometry(itemRect, index).partAt(position) : Part::none;
+    if (index != m_hovered || part != m_hoveredPart) {
+        const QPersistentModelIndex before = m_hovered;
+        m_hovered = index;
+        m_hoveredPart = part;
+        if (before.isValid())
+            m_view.update(before);
+        if (index.isValid())
+            m_view.update(index);
+    }
+    if (part == Part::text)
+        makeSelectable(index);
+}
+
 void HistoryCardDelegate::clearHover()
 {
     const QPersistentModelIndex before = std::exchange(m_hovered, QPersistentModelIndex());
@@ -192,18 +208,6 @@ bool HistoryCardDelegate::editorEvent(
         return false;
     const Part part = geometry(option.rect, index).partAt(mouse->position().toPoint());
     switch (event->type()) {
-    case QEvent::MouseMove:
-        if (index != m_hovered || part != m_hoveredPart) {
-            const QPersistentModelIndex before = m_hovered;
-            m_hovered = index;
-            m_hoveredPart = part;
-            if (before.isValid())
-                m_view.update(before);
-            m_view.update(index);
-        }
-        if (part == Part::text)
-            makeSelectable(index);
-        return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         m_pressedPart = part;

@@ -61,6 +61,9 @@ public:
     QModelIndex selectableIndex() const { return m_selectable; }
     // Puts the selectable label over this card's text (and takes it from the one before).
     void makeSelectable(const QModelIndex& index);
+    // The pointer moved over the list (item views pass no moves to delegates): highlights the
+    // button under it and makes the card's text selectable when it is over the text.
+    void pointerMoved(const QModelIndex& index, const QRect& itemRect, const QPoint& position);
     // The pointer left the list.
     void clearHover();
     // Forget measured heights (the font or language changed).

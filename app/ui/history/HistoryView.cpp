@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -235,5 +236,10 @@ bool HistoryView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_list->viewport() && event->type() == QEvent::Leave)
         m_delegate->clearHover();
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseMove) {
+        const QPoint position = static_cast<QMouseEvent*>(event)->position().toPoint();
+        const QModelIndex index = m_list->indexAt(position);
+        m_delegate->pointerMoved(index, m_list->visualRect(index), position);
+    }
     return QWidget::eventFilter(watched, event);
 }

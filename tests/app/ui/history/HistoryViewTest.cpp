@@ -217,6 +217,45 @@ TEST_F(HistoryViewTest, KeyboardFindsAndDeletes)
     EXPECT_EQ(savedTexts(), QStringList {fixture[0]});
 }
 
+TEST_F(HistoryViewTest, TheTextUnderThePointerIsSelectableAndKeepsASelection)
+{
+    record(fixture);
+    HistoryView& page = makeView();
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QListView* list = page.list();
+    const auto textCentre = [&](int row) {
+        const QModelIndex index = page.model().index(row, 0);
+        return page.delegate().geometry(list->visualRect(index), index).text.center();
+    };
+    const auto labelOver
+        = [&](int row) { return qobject_cast<QLabel*>(list->indexWidget(page.model().index(row, 0))); };
+
+    QTest::mouseMove(list->viewport(), textCentre(0));
+    QLabel* label = labelOver(0);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), fixture[0]);
+    EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+
+    QTest::mouseMove(list->viewport(), textCentre(2));
+    EXPECT_EQ(labelOver(0), nullptr);
+    label = labelOver(2);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), fixture[2]);
+
+    // A selection the user made stays while the pointer passes over other cards, and Delete then
+    // removes the card whose text has the focus.
+    label->setFocus();
+    label->setSelection(0, 4);
+    QTest::mouseMove(list->viewport(), textCentre(0));
+    EXPECT_EQ(labelOver(0), nullptr);
+    ASSERT_EQ(labelOver(2), label);
+    EXPECT_EQ(label->selectedText(), QStringLiteral("Call"));
+    QTest::keyClick(label, Qt::Key_Delete);
+    EXPECT_EQ(shownTexts(), (QStringList {fixture[0], fixture[1]}));
+}
+
 TEST_F(HistoryViewTest, CardsShowTheFileNameElidedInTheMiddleAndOnlyWhenThereIsOne)
 {
     const QString longName = QStringLiteral("interview-with-the-minister-of-agriculture-full-recording-part-two.m4a");

@@ -5,6 +5,9 @@
 #include "ui/drop/AudioDropHandler.h"
 #include "ui/drop/AudioDropHostingView.h"
 #include "ui/editor/AmharicTextEditor.h"
+#include "ui/history/HistoryListModel.h"
+#include "ui/history/HistoryView.h"
+#include "ui/impact/ImpactView.h"
 #include "ui/main/MainSidebar.h"
 #include "ui/main/MainTab.h"
 #include "ui/main/MainWindowController.h"
@@ -16,6 +19,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -147,4 +151,25 @@ TEST_F(MainWindowTest, FilesDroppedAnywhereOnTheWindowGoToTheWindowsHandler)
     EXPECT_EQ(received, QList<QUrl> {QUrl::fromLocalFile(file)});
     EXPECT_EQ(editor->text(), QStringLiteral("ሰላም"));
     EXPECT_FALSE(state->fileDropTargeted().has_value());
+}
+
+TEST_F(MainWindowTest, ImpactAndHistoryPagesShowTheSessionsHistory)
+{
+    MainWindowView& view = controller->view();
+    // The window opens on Impact; with nothing dictated its hint leads to Dictate.
+    auto* impact = qobject_cast<ImpactView*>(view.ensurePage(MainTab::impact));
+    ASSERT_NE(impact, nullptr);
+    ASSERT_TRUE(impact->emptyStateShown());
+    controller->showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&controller->window()));
+    QTest::mouseClick(impact->emptyHint(), Qt::LeftButton);
+    EXPECT_EQ(view.selection(), MainTab::dictate);
+
+    state->history().record(QStringLiteral("ሰላም ዓለም"), TranscriptionEntry::Lane::cloud, 2);
+    EXPECT_FALSE(impact->emptyStateShown());
+    view.setSelection(MainTab::history);
+    auto* history = qobject_cast<HistoryView*>(view.currentPage());
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->model().entries().size(), 1);
+    EXPECT_EQ(history->model().entries().first().text, QStringLiteral("ሰላም ዓለም"));
 }
