@@ -92,7 +92,7 @@ void BM_HistoryTabFirstShow(benchmark::State& state)
     auto history = loadedHistory();
     NoClipboard clipboard;
     qint64 slowest = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         HistoryView view(*history, clipboard);
@@ -121,7 +121,7 @@ void BM_HistorySearchKeystroke(benchmark::State& state)
         steps << word.left(i);
     qsizetype step = 0;
     qint64 slowest = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         view.searchField()->setText(steps.at(step++ % steps.size()));
@@ -144,7 +144,7 @@ void BM_HistoryNewTranscriptShown(benchmark::State& state)
     view.list()->viewport()->repaint();
     qint64 slowest = 0;
     int n = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         history->record(QStringLiteral("ሰላም፣ ይህ አዲስ ጽሑፍ ነው %1").arg(++n), TranscriptionEntry::Lane::cloud, 3);
@@ -166,7 +166,7 @@ void BM_ImpactRecompute(benchmark::State& state)
     show(view);
     view.viewport()->repaint();
     qint64 slowest = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         view.refresh();

@@ -34,7 +34,8 @@ void HistoryListModel::refresh()
 {
     beginResetModel();
     m_locale = interfaceLocale();
-    m_shown = HistorySearch::filter(m_history.transcriptions(), m_search, m_locale);
+    // Case is folded as the user's own locale does it, whatever the interface language.
+    m_shown = HistorySearch::filter(m_history.transcriptions(), m_search, QLocale());
     endResetModel();
     emit refreshed();
 }
