@@ -53,6 +53,10 @@ QNetworkRequest request(const QUrl& url, double timeoutSeconds)
     r.setAttribute(deadlineAttribute, RetryPolicy::overallDeadline(timeoutSeconds));
     r.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     r.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // Bodies as sent: Qt's brotli decoding cut a 4 MiB + 1 reply to exactly 4 MiB and reported
+    // success, and progress counts compressed bytes, so the size limit could never see the excess.
+    // Our replies are small JSON; compression saves little.
+    r.setRawHeader("Accept-Encoding", "identity");
     return r;
 }
 

@@ -70,9 +70,7 @@ TEST_F(CloudBackend, ADrippingServerMeetsTheOverallDeadline)
     EXPECT_TRUE(RetryPolicy::finalConversion(CloudError(timedOut.error())).proxyError());
 }
 
-// Disabled: fails as it stands. The client receives exactly maxReplyBytes of the larger body with
-// status 200 and the cap never trips; to be looked into before the cap counts as done.
-TEST_F(CloudBackend, DISABLED_AnOversizedReplyBodyIsRefusedAsAServerFailure)
+TEST_F(CloudBackend, AnOversizedReplyBodyIsRefusedAsAServerFailure)
 {
     backend.setReply(Call::correct, FakeBackend::Reply::raw(200, QByteArray(Backend::maxReplyBytes + 1, '{')));
     const auto huge = post(Backend::functionURL(QStringLiteral("correct")), 10);

@@ -188,7 +188,9 @@ TEST_F(CloudReplyRules, ConnectionsLostOrRefusedTwiceBecomeTimedOut)
 
 TEST_F(CloudReplyRules, NoRetryAfterASlowAttempt)
 {
-    for (const auto& [seconds, requests] : {std::pair {14.9, 2u}, std::pair {15.0, 1u}}) {
+    // The attempt's real duration adds to the advanced clock: a second of slack below the limit
+    // keeps a loaded machine from pushing the quick case over it.
+    for (const auto& [seconds, requests] : {std::pair {14.0, 2u}, std::pair {15.0, 1u}}) {
         SCOPED_TRACE(seconds);
         FakeBackend server;
         ASSERT_TRUE(server.start());

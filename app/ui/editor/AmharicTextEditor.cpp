@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QTimer>
 
@@ -20,6 +21,44 @@ bool hasEthiopic(QStringView word)
 bool isSpace(QChar c)
 {
     return c.isSpace() || c == u'\n';
+}
+
+// Paragraphs longer than this are shown in parts; each part ends at the first sentence end after
+// `shownParagraphLength` characters (or at any space after twice that, for text without stops).
+// Parts of a few hundred characters keep a keystroke's relayout near a millisecond.
+constexpr qsizetype longParagraph = 1000;
+constexpr qsizetype shownParagraphLength = 400;
+
+bool endsSentence(QChar c)
+{
+    return c == u'።' || c == u'፧' || c == u'?' || c == u'!' || c == u'.';
+}
+
+// Positions of the spaces in `text` that are shown as paragraph breaks.
+QList<qsizetype> softBreakPositions(const QString& text)
+{
+    QList<qsizetype> breaks;
+    qsizetype paragraphStart = 0;
+    while (paragraphStart <= text.size()) {
+        qsizetype paragraphEnd = text.indexOf(u'\n', paragraphStart);
+        if (paragraphEnd < 0)
+            paragraphEnd = text.size();
+        if (paragraphEnd - paragraphStart > longParagraph) {
+            qsizetype partStart = paragraphStart;
+            for (qsizetype i = paragraphStart + 1; i < paragraphEnd - 1; ++i) {
+                if (text.at(i) != u' ' || text.at(i + 1) == u' ')
+                    continue;
+                const qsizetype length = i - partStart;
+                if ((length >= shownParagraphLength && endsSentence(text.at(i - 1)))
+                    || length >= 2 * shownParagraphLength) {
+                    breaks.append(i);
+                    partStart = i + 1;
+                }
+            }
+        }
+        paragraphStart = paragraphEnd + 1;
+    }
+    return breaks;
 }
 
 } // namespace
@@ -52,15 +91,52 @@ QFont AmharicTextEditor::editorFont(qreal pointSize)
     return font;
 }
 
+QString AmharicTextEditor::text() const
+{
+    QString text = toPlainText();
+    for (const QTextCursor& soft : m_softBreaks) {
+        if (soft.position() < text.size())
+            text[soft.position()] = u' ';
+    }
+    return text;
+}
+
+void AmharicTextEditor::breakLongParagraphs(const QString& text)
+{
+    m_softBreaks.clear();
+    const QList<qsizetype> breaks = softBreakPositions(text);
+    if (breaks.isEmpty()) {
+        setPlainText(text);
+        return;
+    }
+    QString shown = text;
+    for (const qsizetype at : breaks)
+        shown[at] = u'\n';
+    setPlainText(shown);
+    for (const qsizetype at : breaks) {
+        QTextCursor soft(document());
+        soft.setPosition(int(at));
+        m_softBreaks.append(soft);
+    }
+}
+
+QMimeData* AmharicTextEditor::createMimeDataFromSelection() const
+{
+    const QTextCursor selection = textCursor();
+    auto* data = new QMimeData;
+    data->setText(text().mid(selection.selectionStart(), selection.selectionEnd() - selection.selectionStart()));
+    return data;
+}
+
 void AmharicTextEditor::setText(const QString& text)
 {
-    if (hasMarkedText() || m_isEditing || text == toPlainText())
+    if (hasMarkedText() || m_isEditing || text == this->text())
         return;
     const QTextCursor previous = textCursor();
     const int location = previous.selectionStart();
     const int length = previous.selectionEnd() - location;
     m_settingText = true;
-    setPlainText(text);
+    breakLongParagraphs(text);
     m_settingText = false;
     const int n = int(text.size());
     const int start = std::min(location, n);
@@ -76,8 +152,12 @@ void AmharicTextEditor::onContentsChanged()
 {
     if (m_settingText)
         return;
+    // A break the user deleted (or typed over) is gone; a newline typed later is the user's own.
+    m_softBreaks.removeIf([document = document()](const QTextCursor& soft) {
+        return document->characterAt(soft.position()) != QChar::ParagraphSeparator;
+    });
     m_isEditing = true;
-    emit textEdited(toPlainText());
+    emit textEdited(text());
     QTimer::singleShot(0, this, [this] { m_isEditing = false; });
     m_spelling->scheduleCheck(SpellingController::editDelay);
 }
@@ -93,7 +173,7 @@ QMenu* AmharicTextEditor::contextMenu(int index)
                 action->setText(SpellingController::undoCorrectionText());
         }
     }
-    const QString text = toPlainText();
+    const QString text = this->text();
     const qsizetype length = text.size();
     qsizetype start = 0;
     qsizetype end = 0;

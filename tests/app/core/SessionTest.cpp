@@ -7,9 +7,12 @@
 #include "store/SharedStore.h"
 
 #include <QCoroFuture>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 using Kind = AppState::AppStatus::Kind;
@@ -427,6 +430,32 @@ TEST_F(SessionTest, HistoryDeleteAndClear)
     runTask([](AppState* s) -> QCoro::Task<> { co_await s->history().saved(); }(session.get()));
     makeSession();
     EXPECT_TRUE(session->transcriptions().isEmpty());
+}
+
+// A history that cannot be written does not lose the dictation: the transcript arrives, stays in
+// the list, and the status line says why the history was not saved.
+TEST_F(SessionTest, AnUnsavableHistoryIsShownOnTheStatusLine)
+{
+    // A file where the history's folder belongs: every save fails.
+    const QString folder
+        = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/meravox");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(QFileInfo(folder).path());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    makeSession();
+    session->setDictationLanguage(AppState::DictationLanguage::amharic);
+    backend.setReply(Call::transcribe, Reply::text(QStringLiteral("ሰላም")));
+    dictate(toneSamples(1));
+    ASSERT_TRUE(waitFor([&] { return session->status().isError(); }, 10000)) << session->status().message.toStdString();
+    EXPECT_TRUE(session->status().message.startsWith(QStringLiteral("Couldn't save your history: ")))
+        << session->status().message.toStdString();
+    EXPECT_GT(session->status().message.size(), QStringLiteral("Couldn't save your history: ").size());
+    ASSERT_EQ(session->transcriptions().size(), 1);
+    EXPECT_EQ(session->transcriptions().first().text, QStringLiteral("ሰላም"));
+    EXPECT_EQ(fakes.paster->pasted, QStringList {QStringLiteral("ሰላም")});
 }
 
 TEST_F(SessionTest, DisplayNamesFollowTheInterfaceLanguage)

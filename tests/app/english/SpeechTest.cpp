@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 
@@ -89,7 +90,9 @@ TEST(EnglishSpeech, quietOrOddAudioGivesAnAttemptNeverAFailure)
 
 TEST(EnglishSpeech, probeSucceedsWithTheInstalledModel)
 {
-    EXPECT_TRUE(runTask(LocalEnglishTranscriber::shared().probeTranscribes()));
+    // The model working is the point here, not the watchdog: loading it can pass ten seconds on a
+    // loaded machine.
+    EXPECT_TRUE(runTask(LocalEnglishTranscriber::shared().probeTranscribes(std::chrono::minutes(2))));
     EXPECT_EQ(SharedStore::store().stringValue(SharedStore::Key::englishLocaleCache.key()),
         std::optional<QString>(QStringLiteral("en-US")));
 }

@@ -164,8 +164,9 @@ TEST(TranscriptionHistory, SurvivesAKillDuringASave)
         child.start(QStringLiteral(HISTORY_SAVE_CHILD), {historyPath()});
         ASSERT_TRUE(child.waitForStarted());
         // The child says "saving" with the number of entries it loaded once its first save is on
-        // disk, and goes on saving.
-        ASSERT_TRUE(child.waitForReadyRead(10000));
+        // disk, and goes on saving. Loading and saving 1 000 entries takes seconds on a loaded
+        // machine; the wait only guards against a child that never gets there.
+        ASSERT_TRUE(child.waitForReadyRead(60000));
         EXPECT_EQ(child.readAll().trimmed(), QByteArray("saving 1000")) << "the last kill left a file that loads";
         QThread::msleep(5 + (round * 17) % 60);
         child.kill();

@@ -10,6 +10,8 @@
 #include <QUrlQuery>
 #include <QUuid>
 
+#include "ListenThread.h"
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -409,7 +411,7 @@ bool FakeBackend::start(int port)
     if (d->port <= 0)
         return false;
     // The socket already listens; connections wait in its backlog until the loop accepts them.
-    d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    d->thread = startListenThread(d->server);
     return true;
 }
 

@@ -1,8 +1,9 @@
 // The fake backend as a program: `fake-backend [--port N] [--delay-ms D] [--anon-key K]
-// [--transcribe-status S]` serves until interrupted and prints one line for every request it
-// receives (never the audio itself or a token). --delay-ms holds every reply that long, as a slow
-// recogniser would; auth calls need the anonymous key K ("local" unless given); with
-// --transcribe-status every transcription is answered with that status and {"error": "refused"}.
+// [--transcribe-status S] [--transcript T]` serves until interrupted and prints one line for every
+// request it receives (never the audio itself or a token). --delay-ms holds every reply that long,
+// as a slow recogniser would; auth calls need the anonymous key K ("local" unless given); with
+// --transcribe-status every transcription is answered with that status and {"error": "refused"};
+// with --transcript every transcription is answered with the text T (for trying the app by hand).
 #include "FakeBackend.h"
 
 #include <QJsonArray>
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     int delayMs = 0;
     QString anonKey = QStringLiteral("local");
     int transcribeStatus = 0;
+    QString transcript;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             port = std::atoi(argv[++i]);
@@ -68,9 +70,12 @@ int main(int argc, char** argv)
             anonKey = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strcmp(argv[i], "--transcribe-status") == 0 && i + 1 < argc) {
             transcribeStatus = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--transcript") == 0 && i + 1 < argc) {
+            transcript = QString::fromLocal8Bit(argv[++i]);
         } else {
-            std::fprintf(
-                stderr, "usage: fake-backend [--port N] [--delay-ms D] [--anon-key K] [--transcribe-status S]\n");
+            std::fprintf(stderr,
+                "usage: fake-backend [--port N] [--delay-ms D] [--anon-key K] [--transcribe-status S] [--transcript "
+                "T]\n");
             return 2;
         }
     }
@@ -82,6 +87,8 @@ int main(int argc, char** argv)
         backend.setReply(FakeBackend::Call::transcribe,
             FakeBackend::Reply::json(
                 transcribeStatus, QJsonObject {{QStringLiteral("error"), QStringLiteral("refused")}}));
+    else if (!transcript.isEmpty())
+        backend.setReply(FakeBackend::Call::transcribe, FakeBackend::Reply::text(transcript));
     if (!backend.start(port)) {
         std::fprintf(stderr, "fake-backend: cannot listen on 127.0.0.1:%d\n", port);
         return 1;

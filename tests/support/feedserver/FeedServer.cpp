@@ -4,8 +4,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "ListenThread.h"
 #include <chrono>
 #include <condition_variable>
+
 #include <httplib.h>
 #include <mutex>
 #include <sodium.h>
@@ -63,10 +65,7 @@ FeedServer::FeedServer()
     d->port = d->server.bind_to_any_port("127.0.0.1");
     if (d->port <= 0)
         qFatal("the feed server could not listen on loopback");
-    d->thread = std::thread([this] { d->server.listen_after_bind(); });
-    // A stop() before the loop runs would be lost and the join would wait for ever.
-    while (!d->server.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    d->thread = startListenThread(d->server);
 }
 
 FeedServer::~FeedServer()

@@ -1,5 +1,7 @@
 #include "FileServer.h"
 
+#include "ListenThread.h"
+
 #include <httplib.h>
 
 #include <QMap>
@@ -62,7 +64,7 @@ bool FileServer::start()
     d->port = d->server.bind_to_any_port("127.0.0.1");
     if (d->port <= 0)
         return false;
-    d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    d->thread = startListenThread(d->server);
     return true;
 }
 

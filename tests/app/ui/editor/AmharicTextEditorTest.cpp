@@ -4,13 +4,17 @@
 #include "store/SharedStore.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QUrl>
 
 namespace {
@@ -282,4 +286,60 @@ TEST_F(EditorTest, AFileDragInsertsNothing)
     QCoreApplication::sendEvent(editor->viewport(), &drop);
     EXPECT_FALSE(drop.isAccepted());
     EXPECT_EQ(editor->text(), QStringLiteral("ሰንጠረዥ"));
+}
+
+// A long dictation is shown in paragraphs of a few sentences so that typing stays fast; the text
+// itself keeps its spaces, and only the user's own newlines are newlines.
+TEST_F(EditorTest, ALongParagraphIsShownInPartsAndReadBackAsWritten)
+{
+    QString paragraph;
+    for (int i = 0; i < 60; ++i)
+        paragraph += QStringLiteral("ሰላም ወንድሜ ዛሬ ቡና ጠጣን። ");
+    paragraph += QStringLiteral("መጨረሻ");
+    const QString written = QStringLiteral("ርዕስ\n") + paragraph + QStringLiteral("\nአጭር መስመር።");
+    editor->setText(written);
+    EXPECT_EQ(editor->text(), written);
+    EXPECT_GT(editor->document()->blockCount(), 4) << "the long paragraph is shown in parts";
+    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next())
+        EXPECT_LT(block.length(), 1000) << block.text().toStdString();
+
+    // Setting the same text again changes nothing; a copy across a part's end gives the space.
+    QSignalSpy edited(editor.get(), &AmharicTextEditor::textEdited);
+    editor->setText(written);
+    EXPECT_EQ(edited.count(), 0);
+    QTextCursor all(editor->document());
+    all.select(QTextCursor::Document);
+    editor->setTextCursor(all);
+    editor->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), written);
+
+    // Typing at the end of a part and a newline of the user's own.
+    const QTextBlock second = editor->document()->findBlockByNumber(2);
+    ASSERT_TRUE(second.isValid());
+    const int partEnd = second.position() + second.length() - 1;
+    QTextCursor caret(editor->document());
+    caret.setPosition(partEnd);
+    editor->setTextCursor(caret);
+    QKeyEvent syllable(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ሀ"));
+    QCoreApplication::sendEvent(editor.get(), &syllable);
+    QTest::keyClick(editor.get(), Qt::Key_Return);
+    QString expected = written;
+    expected.insert(partEnd, QStringLiteral("ሀ\n"));
+    EXPECT_EQ(editor->text(), expected);
+    ASSERT_FALSE(edited.isEmpty());
+    EXPECT_EQ(edited.last().at(0).toString(), expected);
+
+    // Deleting a part's end joins the sentences, as deleting the space would; a newline typed
+    // there afterwards is the user's.
+    ASSERT_TRUE(editor->document()->findBlockByNumber(4).isValid());
+    const int fourth = editor->document()->findBlockByNumber(4).position();
+    caret.setPosition(fourth);
+    editor->setTextCursor(caret);
+    QTest::keyClick(editor.get(), Qt::Key_Backspace);
+    QString joined = expected;
+    joined.remove(fourth - 1, 1);
+    EXPECT_EQ(editor->text(), joined);
+    QTest::keyClick(editor.get(), Qt::Key_Return);
+    joined.insert(fourth - 1, u'\n');
+    EXPECT_EQ(editor->text(), joined);
 }
