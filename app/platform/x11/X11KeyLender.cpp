@@ -31,8 +31,8 @@ CoreKeymap coreKeymap(xcb_connection_t* connection)
     const xcb_setup_t* setup = xcb_get_setup(connection);
     map.first = setup->min_keycode;
     const auto answer = xcbReply(xcb_get_keyboard_mapping_reply(connection,
-        xcb_get_keyboard_mapping(connection, setup->min_keycode,
-            static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1)),
+        xcb_get_keyboard_mapping(
+            connection, setup->min_keycode, static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1)),
         nullptr));
     if (!answer)
         return map;
@@ -124,9 +124,8 @@ std::optional<xcb_keycode_t> X11KeyLender::keycodeInActiveGroup(uint32_t keysym)
         return std::nullopt;
     xkb_state* state = xkb_x11_state_new_from_device(keymap, m_layoutConnection, m_device);
     std::optional<xcb_keycode_t> found;
-    for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap); state != nullptr && !found
-         && key <= std::min<xkb_keycode_t>(xkb_keymap_max_keycode(keymap), 255);
-         ++key) {
+    for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap);
+         state != nullptr && !found && key <= std::min<xkb_keycode_t>(xkb_keymap_max_keycode(keymap), 255); ++key) {
         // The layout in use for this key: a key with fewer groups wraps the active one.
         const xkb_layout_index_t layout = xkb_state_key_get_layout(state, key);
         if (layout == XKB_LAYOUT_INVALID)
@@ -149,7 +148,8 @@ std::optional<xcb_keycode_t> X11KeyLender::spareKeycode()
     if (map.perKeycode == 0)
         return std::nullopt;
     const std::vector<xcb_keycode_t> modifiers = modifierKeycodes(m_connection);
-    const auto last = static_cast<xcb_keycode_t>(map.first + map.keysyms.size() / static_cast<size_t>(map.perKeycode) - 1);
+    const auto last
+        = static_cast<xcb_keycode_t>(map.first + map.keysyms.size() / static_cast<size_t>(map.perKeycode) - 1);
     // From the top: no keyboard sends those codes, so no key the user presses changes meaning.
     for (xcb_keycode_t code = last; code > map.first; --code)
         if (map.isEmpty(code) && std::find(modifiers.begin(), modifiers.end(), code) == modifiers.end())

@@ -16,15 +16,15 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScopeGuard>
-#include <QThread>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <mutex>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -128,8 +128,8 @@ void installIcons()
     index.close();
     for (const char* state : {"", "-recording", "-transcribing"}) {
         const QString name = QStringLiteral("com.tamsel.meravox%1-symbolic.svg").arg(QLatin1String(state));
-        ASSERT_TRUE(QFile::copy(TestHome::sourcePath(QStringLiteral("resources/desktop/icons/") + name),
-            apps + u'/' + name))
+        ASSERT_TRUE(
+            QFile::copy(TestHome::sourcePath(QStringLiteral("resources/desktop/icons/") + name), apps + u'/' + name))
             << name.toStdString();
     }
     QIcon::setThemeSearchPaths({icons});
@@ -155,8 +155,7 @@ TEST(TraySni, PanelsGetTheThemedSymbolicIconOfEveryState)
     panel.start();
     FakeWatcher watcher;
     watcher.moveToThread(&panel);
-    QDBusConnection panelBus
-        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-panel"));
+    QDBusConnection panelBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-panel"));
     ASSERT_TRUE(panelBus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
         QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSignals));
     ASSERT_TRUE(panelBus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
