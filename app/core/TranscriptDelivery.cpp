@@ -24,7 +24,7 @@ QCoro::Task<bool> paste(Platform& platform, QString text, std::optional<RunningA
 {
     if (text.isEmpty())
         co_return true;
-    const Clipboard::Snapshot snapshot = platform.clipboard->snapshot();
+    const Clipboard::Snapshot snapshot = co_await platform.clipboard->takeSnapshot();
     platform.clipboard->setText(text, Clipboard::Purpose::paste);
     if (!platform.paster->isAllowed())
         co_return true;

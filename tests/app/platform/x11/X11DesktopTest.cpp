@@ -6,6 +6,7 @@
 #include "core/TranscriptDelivery.h"
 #include "platform/PlatformLoader.h"
 #include "platform/X11TestDisplay.h"
+#include "platform/x11/X11SelectionReader.h"
 #include "store/InterfaceLanguage.h"
 #include "store/SharedStore.h"
 
@@ -19,7 +20,9 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -420,6 +423,43 @@ TEST_F(X11Desktop, AWindowThatGrabsTheKeyboardGetsNoKeystrokeAndTheTextStaysOnTh
     EXPECT_EQ(keyEvents, 0);
     EXPECT_TRUE(fileText(file).isEmpty());
     EXPECT_EQ(readSelection("clipboard"), "my secret transcript");
+}
+
+TEST_F(X11Desktop, ClipboardSnapshotLeavesTheEventLoopFreeAndSkipsHugeFormats)
+{
+    // Incompressible bytes: xclip hands them over in pieces (INCR), as large selections go.
+    QByteArray image(10 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < image.size(); ++i)
+        image[i] = char((i * 2654435761u) >> 13);
+    ownSelection("clipboard", "image/png", image);
+
+    // The GUI thread keeps running while the image comes over.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(0);
+    const Clipboard::Snapshot snapshot = runTask(platform->clipboard->takeSnapshot());
+    const int ticksDuring = ticks;
+    ticker.stop();
+    EXPECT_GT(ticksDuring, 0);
+    ASSERT_EQ(snapshot.items.size(), 1);
+    EXPECT_EQ(snapshot.items[0], (Clipboard::Snapshot::Item {{QStringLiteral("image/png"), image}}));
+
+    // Above the limit a format is left out, whole or in pieces.
+    for (qsizetype size : {qsizetype(100'000), qsizetype(2 << 20)}) {
+        SCOPED_TRACE(size);
+        ownSelection("clipboard", "image/png", image.left(size));
+        X11SelectionReader::Limits limits;
+        limits.largestFormatBytes = 50'000;
+        EXPECT_TRUE(
+            QtConcurrent::run([&] { return X11SelectionReader::read("CLIPBOARD", limits); }).result().isEmpty());
+    }
+    // Text comes back under Qt's name for it.
+    ownSelection("clipboard", "UTF8_STRING", "ሰላም");
+    const Clipboard::Snapshot text = runTask(platform->clipboard->takeSnapshot());
+    ASSERT_EQ(text.items.size(), 1);
+    EXPECT_EQ(
+        text.items[0], (Clipboard::Snapshot::Item {{QStringLiteral("text/plain"), QStringLiteral("ሰላም").toUtf8()}}));
 }
 
 namespace {
