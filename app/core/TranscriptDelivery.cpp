@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 
 #include "core/Sleep.h"
+#include "log/Log.h"
 
 #include <QCoroTimer>
 #include <QPointer>
@@ -23,23 +24,47 @@ QCoro::Task<bool> paste(Platform& platform, QString text, std::optional<RunningA
 {
     if (text.isEmpty())
         co_return true;
-    const Clipboard::Snapshot snapshot = platform.clipboard->snapshot();
+    const Clipboard::Snapshot snapshot = co_await platform.clipboard->takeSnapshot();
     platform.clipboard->setText(text, Clipboard::Purpose::paste);
     if (!platform.paster->isAllowed())
         co_return true;
+    // X refuses the selection to a request stamped before the current owner took it; the
+    // keystroke would then paste what the user had copied. Events arriving meanwhile give the
+    // toolkit a later time stamp.
+    for (int attempt = 1; platform.clipboard->text() != text; ++attempt) {
+        if (attempt > clipboardAttempts) {
+            qCInfo(lcMeravox) << "paste keystroke withheld: the clipboard did not take the transcript";
+            co_return true;
+        }
+        co_await sleepAtLeast(activationStep);
+        platform.clipboard->setText(text, Clipboard::Purpose::paste);
+    }
 
-    if (target && !platform.paster->hasTerminated(*target)) {
+    if (target) {
+        // A keystroke sent to whatever is in front could land in a password prompt or a dialog of
+        // another program: when the target is gone or cannot be brought forward, the text waits
+        // on the clipboard instead.
+        if (platform.paster->hasTerminated(*target))
+            co_return true;
         platform.paster->activate(*target);
+        const auto targetIsActive
+            = [&] { return platform.paster->isActive(*target) || isFrontmost(platform, *target); };
         std::chrono::nanoseconds waited {0};
-        while (!platform.paster->isActive(*target) && !isFrontmost(platform, *target)) {
+        bool active = targetIsActive();
+        while (!active) {
             co_await sleepAtLeast(activationStep);
-            if (waited > activationLimit)
+            // The last sleep may be the one in which it came forward.
+            active = targetIsActive();
+            if (active || waited > activationLimit)
                 break;
             waited += activationStep;
         }
+        if (!active)
+            co_return true;
     }
 
-    co_await platform.paster->sendPasteChord();
+    if (!co_await platform.paster->sendPasteChord(target))
+        co_return true;
     co_await sleepAtLeast(restoreDelay);
     platform.clipboard->restore(snapshot);
     co_return false;

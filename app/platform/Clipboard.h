@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
@@ -15,8 +16,6 @@ public:
         using Item = QList<std::pair<QString, QByteArray>>;
         // One entry per item; empty when the clipboard was empty.
         QList<Item> items;
-        // The PRIMARY selection; absent where there is none. An empty item means it had no owner.
-        std::optional<Item> selection;
     };
 
     // `paste` marks the text as transient so clipboard managers do not keep it in their history.
@@ -25,14 +24,19 @@ public:
     virtual ~Clipboard() = default;
 
     virtual Snapshot snapshot() const = 0;
+    // The same without blocking the event loop while another program hands its formats over;
+    // formats too large to keep for a paste may be left out.
+    virtual QCoro::Task<Snapshot> takeSnapshot() { co_return snapshot(); }
     // Replaces whatever the clipboard holds.
     virtual void setText(const QString& text, Purpose purpose) = 0;
-    // Puts the snapshot's clipboard back; the selection only when this program changed it since.
+    // Puts the snapshot's clipboard back, and the selection as it was before setSelectionText()
+    // when this program still holds it.
     virtual void restore(const Snapshot& snapshot) = 0;
     virtual void clear() = 0;
     virtual QString text() const = 0;
 
     virtual bool supportsSelection() const = 0;
-    // For terminals that paste PRIMARY; always transient.
+    // For terminals that paste PRIMARY; always transient. The selection it replaces is kept for
+    // restore(), so PRIMARY is read only when a paste uses it.
     virtual void setSelectionText(const QString& text) = 0;
 };

@@ -12,6 +12,7 @@
 #include "platform/x11/X11GlobalShortcut.h"
 #include "platform/x11/X11OverlayWindowHints.h"
 #include "platform/x11/X11Paster.h"
+#include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/X11WindowTracker.h"
 
 #include <QGuiApplication>
@@ -47,7 +48,9 @@ std::unique_ptr<Platform> loadX11()
         return nullptr;
     auto platform = std::make_unique<Platform>();
     platform->name = QStringLiteral("x11");
-    platform->clipboard = std::make_unique<QtClipboard>();
+    // Read off the GUI thread: an image or an office selection takes a while to hand over.
+    platform->clipboard = std::make_unique<QtClipboard>(
+        [] { return X11SelectionReader::read(QByteArrayLiteral("CLIPBOARD"), X11SelectionReader::Limits {}); });
     platform->windowTracker = std::make_unique<X11WindowTracker>(connection);
     platform->paster = std::make_unique<X11Paster>(connection, *platform->clipboard);
     platform->globalShortcut = std::make_unique<X11GlobalShortcut>(connection);

@@ -1,8 +1,10 @@
 #include "platform/QtClipboard.h"
 
 #include <QClipboard>
+#include <QCoroFuture>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -62,15 +64,28 @@ bool QtClipboard::isBookkeepingFormat(const QString& format)
     return formats.contains(format);
 }
 
+QtClipboard::QtClipboard(Reader reader)
+    : m_reader(std::move(reader))
+{
+}
+
 Clipboard::Snapshot QtClipboard::snapshot() const
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
     Snapshot snapshot;
-    if (Snapshot::Item item = itemOf(clipboard->mimeData(QClipboard::Clipboard)); !item.isEmpty())
+    if (Snapshot::Item item = itemOf(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard)); !item.isEmpty())
         snapshot.items.append(item);
-    if (clipboard->supportsSelection())
-        snapshot.selection = itemOf(clipboard->mimeData(QClipboard::Selection));
     return snapshot;
+}
+
+QCoro::Task<Clipboard::Snapshot> QtClipboard::takeSnapshot()
+{
+    // What we put there ourselves is at hand; asking the server for it would only wait on us.
+    if (!m_reader || QGuiApplication::clipboard()->ownsClipboard())
+        co_return snapshot();
+    Snapshot snapshot;
+    if (Snapshot::Item item = co_await QtConcurrent::run(m_reader); !item.isEmpty())
+        snapshot.items.append(item);
+    co_return snapshot;
 }
 
 void QtClipboard::setText(const QString& text, Purpose purpose)
@@ -91,8 +106,9 @@ void QtClipboard::restore(const Snapshot& snapshot)
     put(snapshot.items.isEmpty() ? Snapshot::Item {} : snapshot.items.first(), QClipboard::Clipboard);
     QClipboard* clipboard = QGuiApplication::clipboard();
     // Taking PRIMARY back when we never touched it would clear the user's highlighted text.
-    if (snapshot.selection && clipboard->supportsSelection() && clipboard->ownsSelection())
-        put(*snapshot.selection, QClipboard::Selection);
+    if (m_selectionBefore && clipboard->supportsSelection() && clipboard->ownsSelection())
+        put(*m_selectionBefore, QClipboard::Selection);
+    m_selectionBefore.reset();
 }
 
 void QtClipboard::clear()
@@ -112,6 +128,10 @@ bool QtClipboard::supportsSelection() const
 
 void QtClipboard::setSelectionText(const QString& text)
 {
-    if (supportsSelection())
-        QGuiApplication::clipboard()->setMimeData(transientText(text), QClipboard::Selection);
+    if (!supportsSelection())
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!m_selectionBefore)
+        m_selectionBefore = itemOf(clipboard->mimeData(QClipboard::Selection));
+    clipboard->setMimeData(transientText(text), QClipboard::Selection);
 }

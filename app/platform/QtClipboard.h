@@ -2,11 +2,21 @@
 
 #include "platform/Clipboard.h"
 
+#include <functional>
+#include <optional>
+
 // The clipboard through Qt, which speaks the desktop's own protocol (X11 selections, Wayland
 // data devices).
 class QtClipboard : public Clipboard {
 public:
+    // Reads the clipboard's formats on a worker thread, for takeSnapshot(); without one the
+    // formats are copied through Qt, which waits on the GUI thread.
+    using Reader = std::function<Snapshot::Item()>;
+
+    explicit QtClipboard(Reader reader = {});
+
     Snapshot snapshot() const override;
+    QCoro::Task<Snapshot> takeSnapshot() override;
     void setText(const QString& text, Purpose purpose) override;
     void restore(const Snapshot& snapshot) override;
     void clear() override;
@@ -16,4 +26,9 @@ public:
 
     // Formats that describe the transfer, not the content, or that Qt derives from another one.
     static bool isBookkeepingFormat(const QString& format);
+
+private:
+    Reader m_reader;
+    // PRIMARY as it was before setSelectionText(), until restore().
+    std::optional<Snapshot::Item> m_selectionBefore;
 };

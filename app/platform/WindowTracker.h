@@ -20,4 +20,7 @@ public:
 signals:
     // Another window became the active one.
     void applicationActivated(const RunningApplication& application);
+    // The user pressed a mouse button somewhere on the screen, in any window (ours too): a window
+    // that never had the focus learns of a click elsewhere this way.
+    void pointerPressed();
 };

@@ -114,6 +114,8 @@ void AppDelegate::createStatusItem()
 {
     m_statusItemController = std::make_unique<StatusItemController>(*m_appState, popoverContent());
     StatusItemWiring::connect(*m_statusItemController, *m_appState);
+    connect(m_platform->windowTracker.get(), &WindowTracker::pointerPressed, m_statusItemController.get(),
+        &StatusItemController::pointerPressed);
     QObject::connect(m_statusItemController.get(), &StatusItemController::openAudioFileRequested, m_appState.get(),
         [this] { chooseAudioFilesForMenuBar(*m_appState); });
     wireCheckForUpdates(updateService(), m_statusItemController->checkForUpdatesAction(), m_statusItemController.get());

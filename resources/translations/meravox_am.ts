@@ -392,8 +392,8 @@
         <translation>የተናገሩት እዚህ ይታያል</translation>
     </message>
     <message>
-        <source>or drop an audio file here or on the menu-bar icon</source>
-        <translation>ወይም የድምጽ ፋይል እዚህ ወይም አዶው ላይ ይጣሉ</translation>
+        <source>or drop an audio file on the Meravox window</source>
+        <translation>ወይም የድምጽ ፋይል በMeravox መስኮት ላይ ይጣሉ</translation>
     </message>
     <message>
         <source>Copy</source>

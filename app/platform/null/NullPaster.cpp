@@ -1,6 +1,6 @@
 #include "platform/null/NullPaster.h"
 
-QCoro::Task<> NullPaster::sendPasteChord()
+QCoro::Task<bool> NullPaster::sendPasteChord(std::optional<RunningApplication>)
 {
-    co_return;
+    co_return false;
 }

@@ -13,5 +13,5 @@ public:
     void activate(const RunningApplication&) override { }
     bool isActive(const RunningApplication&) const override { return false; }
     bool hasTerminated(const RunningApplication&) const override { return false; }
-    QCoro::Task<> sendPasteChord() override;
+    QCoro::Task<bool> sendPasteChord(std::optional<RunningApplication> target) override;
 };

@@ -2,13 +2,13 @@
 
 namespace {
 
-struct TerminalChord {
+struct WindowChord {
     const char* windowClass;
     PasteChord chord;
 };
 
-// Terminals that do not paste with Ctrl+V. Add new ones here.
-constexpr TerminalChord terminals[] = {
+// Terminals and editors that do not paste with Ctrl+V. Add new ones here.
+constexpr WindowChord windows[] = {
     {"gnome-terminal-server", PasteChord::ctrlShiftV},
     {"gnome-terminal", PasteChord::ctrlShiftV},
     {"xfce4-terminal", PasteChord::ctrlShiftV},
@@ -31,16 +31,20 @@ constexpr TerminalChord terminals[] = {
     {"uxterm", PasteChord::shiftInsert},
     {"urxvt", PasteChord::shiftInsert},
     {"rxvt", PasteChord::shiftInsert},
+    {"emacs", PasteChord::shiftInsert},
+    // gVim: GTK builds say Gvim, the Motif and Athena builds Vim.
+    {"gvim", PasteChord::shiftInsert},
+    {"vim", PasteChord::shiftInsert},
 };
 
 } // namespace
 
 PasteChord pasteChordForWindowClass(const QString& instanceName, const QString& className)
 {
-    for (const TerminalChord& terminal : terminals) {
-        const QLatin1String name(terminal.windowClass);
+    for (const WindowChord& window : windows) {
+        const QLatin1String name(window.windowClass);
         if (instanceName.compare(name, Qt::CaseInsensitive) == 0 || className.compare(name, Qt::CaseInsensitive) == 0)
-            return terminal.chord;
+            return window.chord;
     }
     return PasteChord::ctrlV;
 }

@@ -175,6 +175,29 @@ bool X11Connection::windowExists(xcb_window_t window)
     return answer != nullptr;
 }
 
+bool X11Connection::focusIsWithin(xcb_window_t window)
+{
+    const auto focus = xcbReply(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    // PointerRoot sends keys to whatever is under the pointer: nothing we can vouch for.
+    if (!focus || window == XCB_NONE || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return false;
+    const auto ancestors = [this](xcb_window_t from) {
+        std::vector<xcb_window_t> chain;
+        for (xcb_window_t current = from; current != XCB_NONE && current != m_root && chain.size() < 64;) {
+            chain.push_back(current);
+            const auto tree
+                = xcbReply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, current), nullptr));
+            current = tree ? tree->parent : XCB_NONE;
+        }
+        return chain;
+    };
+    const std::vector<xcb_window_t> aboveFocus = ancestors(focus->focus);
+    if (std::find(aboveFocus.begin(), aboveFocus.end(), window) != aboveFocus.end())
+        return true;
+    const std::vector<xcb_window_t> aboveWindow = ancestors(window);
+    return std::find(aboveWindow.begin(), aboveWindow.end(), focus->focus) != aboveWindow.end();
+}
+
 std::pair<QString, QString> X11Connection::windowClass(xcb_window_t window)
 {
     const QByteArray value = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);

@@ -43,6 +43,8 @@ public:
     QByteArray property(xcb_window_t window, xcb_atom_t property, xcb_atom_t type = XCB_GET_PROPERTY_TYPE_ANY);
     xcb_window_t activeWindow();
     bool windowExists(xcb_window_t window);
+    // The keyboard focus is `window`, inside it, or on the frame the window manager put around it.
+    bool focusIsWithin(xcb_window_t window);
     // WM_CLASS as instance name and class name.
     std::pair<QString, QString> windowClass(xcb_window_t window);
     std::optional<RunningApplication> applicationOf(xcb_window_t window);

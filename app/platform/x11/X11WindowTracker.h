@@ -8,7 +8,8 @@
 
 class X11Connection;
 
-// Follows _NET_ACTIVE_WINDOW on the root window (EWMH).
+// Follows _NET_ACTIVE_WINDOW on the root window (EWMH), and the pointer's button presses through
+// XInput 2 raw events, which reach the root window whatever window is pressed and take no grab.
 class X11WindowTracker : public WindowTracker {
     Q_OBJECT
 
@@ -19,7 +20,10 @@ public:
 
 private:
     void onEvent(const xcb_generic_event_t* event);
+    void watchButtonPresses();
 
     std::shared_ptr<X11Connection> m_connection;
     xcb_window_t m_active = XCB_NONE;
+    // The XInput extension's opcode; 0 without XInput 2.2.
+    uint8_t m_inputOpcode = 0;
 };

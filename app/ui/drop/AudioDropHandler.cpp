@@ -46,7 +46,8 @@ AudioDropHandler::Contents AudioDropHandler::read(const QMimeData* data)
         if (url.isLocalFile()) {
             if (isAudioFile(url))
                 contents.audioURLs.append(url);
-        } else if (LinkDownloader::isLink(url)) {
+        } else if (LinkDownloader::isLink(url) && isAudioFile(url)) {
+            // A link to a web page is no audio file: only a path that names one counts.
             contents.promises.append(url);
         }
     }

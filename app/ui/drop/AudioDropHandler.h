@@ -26,7 +26,8 @@ public:
     struct Contents {
         // The user's audio files, in drag order.
         QList<QUrl> audioURLs;
-        // Links to fetch, unfiltered: their type is known only once they arrive.
+        // Links to fetch whose path names an audio or video file; the server's type is checked
+        // before the body is fetched.
         QList<QUrl> promises;
     };
 

@@ -139,6 +139,13 @@ bool LinkDownloader::isLink(const QUrl& url)
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
+bool LinkDownloader::isMediaContentType(const QString& contentType)
+{
+    const QString type = contentType.section(u';', 0, 0).trimmed().toLower();
+    return type.isEmpty() || type.startsWith(QLatin1String("audio/")) || type.startsWith(QLatin1String("video/"))
+        || type == QLatin1String("application/ogg") || type == QLatin1String("application/octet-stream");
+}
+
 void LinkDownloader::discard(const QList<QUrl>& files)
 {
     const QString temporary = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).absolutePath();
@@ -174,11 +181,11 @@ void LinkDownloader::download(const QList<QUrl>& links)
     m_batches.push_back(batch);
 
     for (qsizetype i = 0; i < links.size(); ++i)
-        fetch(batch, links[i], names[i]);
+        fetch(batch, links[i], int(i), names[i]);
     finishAfterTimeLimit(batch);
 }
 
-QCoro::Task<> LinkDownloader::fetch(std::shared_ptr<Batch> batch, QUrl url, QString expectedName)
+QCoro::Task<> LinkDownloader::fetch(std::shared_ptr<Batch> batch, QUrl url, int promise, QString expectedName)
 {
     QPointer<LinkDownloader> self(this);
     QNetworkRequest request(url);
@@ -202,7 +209,13 @@ QCoro::Task<> LinkDownloader::fetch(std::shared_ptr<Batch> batch, QUrl url, QStr
         failed = true;
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
     };
+    // A web page behind a link that looks like audio is never fetched.
+    const auto wrongType = [&] {
+        return isSuccess(*reply) && !isMediaContentType(reply->header(QNetworkRequest::ContentTypeHeader).toString());
+    };
     const auto save = [&] {
+        if (!failed && wrongType())
+            fail();
         if (failed || !isSuccess(*reply)) {
             reply->readAll();
             return;
@@ -234,7 +247,7 @@ QCoro::Task<> LinkDownloader::fetch(std::shared_ptr<Batch> batch, QUrl url, QStr
     // Connections end with this frame, before the reply is gone.
     QObject guard;
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &guard, [&] {
-        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > largest)
+        if (!failed && (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > largest || wrongType()))
             fail();
     });
     QObject::connect(reply, &QNetworkReply::readyRead, &guard, save);
@@ -265,7 +278,7 @@ QCoro::Task<> LinkDownloader::fetch(std::shared_ptr<Batch> batch, QUrl url, QStr
         removeFolderIfEmpty(batch->destination);
         co_return;
     }
-    if (batch->promises.receive(expectedName, arrived ? std::optional<QUrl>(QUrl::fromLocalFile(path)) : std::nullopt))
+    if (batch->promises.receive(promise, arrived ? std::optional<QUrl>(QUrl::fromLocalFile(path)) : std::nullopt))
         finish(batch, false);
 }
 

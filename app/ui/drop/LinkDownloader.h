@@ -25,6 +25,9 @@ public:
 
     // An http or https link with a host.
     static bool isLink(const QUrl& url);
+    // A reply's Content-Type that may carry audio: audio/*, video/*, application/ogg, or
+    // application/octet-stream (and none at all), which say nothing against it.
+    static bool isMediaContentType(const QString& contentType);
     // Removes delivered files the receiver does not want, and their folders once empty. Files
     // outside a download folder are left alone.
     static void discard(const QList<QUrl>& files);
@@ -46,7 +49,7 @@ signals:
 private:
     struct Batch;
 
-    QCoro::Task<> fetch(std::shared_ptr<Batch> batch, QUrl url, QString expectedName);
+    QCoro::Task<> fetch(std::shared_ptr<Batch> batch, QUrl url, int promise, QString expectedName);
     QCoro::Task<> finishAfterTimeLimit(std::shared_ptr<Batch> batch);
     void finish(const std::shared_ptr<Batch>& batch, bool byTimeLimit);
 

@@ -6,13 +6,13 @@ PromiseBatch::PromiseBatch(QStringList names)
 {
 }
 
-bool PromiseBatch::receive(const QString& expectedName, const std::optional<QUrl>& url)
+bool PromiseBatch::receive(int index, const std::optional<QUrl>& url)
 {
     ++receivedCount;
     if (url) {
         urls.append(*url);
-        // The promised name, also when the server named the file otherwise.
-        namesSeen.insert(expectedName);
+        // The promise is kept also when the server named the file otherwise.
+        promisesSeen.insert(index);
     }
     return receivedCount >= expectedCount;
 }
@@ -24,9 +24,9 @@ std::optional<PromiseBatch::Outcome> PromiseBatch::finish(bool byTimeLimit)
     delivered = true;
     Outcome outcome;
     outcome.urls = urls;
-    for (const QString& name : std::as_const(expectedNames))
-        if (!namesSeen.contains(name))
-            outcome.missing.append(name);
+    for (int i = 0; i < int(expectedNames.size()); ++i)
+        if (!promisesSeen.contains(i))
+            outcome.missing.append(expectedNames[i]);
     outcome.timedOut = byTimeLimit && !outcome.missing.isEmpty();
     return outcome;
 }

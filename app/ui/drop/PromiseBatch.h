@@ -16,8 +16,9 @@ class PromiseBatch {
 public:
     explicit PromiseBatch(QStringList expectedNames);
 
-    // One promised file arrived as `url`, or failed (nothing). True when this was the last report.
-    bool receive(const QString& expectedName, const std::optional<QUrl>& url);
+    // The promised file at `index` (in expectedNames) arrived as `url`, or failed (nothing). True
+    // when this was the last report. By position, not by name: two links may promise one name.
+    bool receive(int index, const std::optional<QUrl>& url);
 
     struct Outcome {
         QList<QUrl> urls;
@@ -34,6 +35,7 @@ public:
     QStringList expectedNames;
     int receivedCount = 0;
     QList<QUrl> urls;
-    QSet<QString> namesSeen;
+    // Positions in expectedNames of the promises kept.
+    QSet<int> promisesSeen;
     bool delivered = false;
 };

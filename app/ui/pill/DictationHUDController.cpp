@@ -117,9 +117,12 @@ void DictationHUDController::createPanel()
     m_view = new DictationHUDView(m_appState, leadingZone, trailingZone);
     m_panel = std::make_unique<HUDHostingView>(m_view, m_windowHints);
     m_panel->setPillSize({DictationHUDView::pillWidth, DictationHUDView::pillHeight});
-    // A tool window that never takes the focus from the application being dictated into.
+    // A tool window that never takes the focus from the application being dictated into. Out of
+    // the window manager's hands (override-redirect on X11): window managers stack a focused
+    // full-screen window above every "above" window, and the pill must show over a full-screen
+    // editor too. Unmanaged, it is on every desktop and in no taskbar by nature.
     m_panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-        | Qt::NoDropShadowWindowHint);
+        | Qt::NoDropShadowWindowHint | Qt::BypassWindowManagerHint);
     m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
     m_panel->setAttribute(Qt::WA_TranslucentBackground);
     m_panel->setWindowTitle(QStringLiteral("Meravox"));

@@ -123,7 +123,8 @@ void TranscriptBox::refreshCopyButton()
 void TranscriptBox::retranslate()
 {
     m_title->setText(tr("Your words appear here"));
-    m_hint->setText(tr("or drop an audio file here or on the menu-bar icon"));
+    // Tray icons take no drops, and the popover closes when a drag starts in another window.
+    m_hint->setText(tr("or drop an audio file on the Meravox window"));
     m_copyButton->setHelp(tr("Copy"));
 }
 

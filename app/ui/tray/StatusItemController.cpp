@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMetaMethod>
@@ -128,6 +129,15 @@ void StatusItemController::closePopover()
     m_popover->hide();
 }
 
+void StatusItemController::pointerPressed()
+{
+    if (!m_popover->isVisible() || m_popover->frameGeometry().contains(QCursor::pos()))
+        return;
+    m_popover->hide();
+    // A press on the icon closed it: the click that follows is not a request to open it again.
+    m_closedByDeactivation.start();
+}
+
 bool StatusItemController::isPopoverShown() const
 {
     return m_popover->isVisible();
@@ -142,19 +152,27 @@ void StatusItemController::setFileJobActive(bool active)
 void StatusItemController::refreshIcon()
 {
     QString description;
+    QString themed;
     if (m_appState.isRecording()) {
         m_iconSymbol = QStringLiteral("mic.circle.fill");
+        themed = QStringLiteral("com.tamsel.meravox-recording-symbolic");
         description = QStringLiteral("Meravox — recording");
     } else if (m_fileJobActive) {
         m_iconSymbol = QStringLiteral("waveform.circle");
+        themed = QStringLiteral("com.tamsel.meravox-transcribing-symbolic");
         description = QStringLiteral("Meravox — transcribing a file");
     } else {
         m_iconSymbol = QStringLiteral("MenuBarIcon");
+        themed = QStringLiteral("com.tamsel.meravox-symbolic");
         description = QStringLiteral("Meravox");
     }
-    QIcon icon = Symbol::icon(m_iconSymbol, QGuiApplication::palette().color(QPalette::WindowText));
-    icon.setIsMask(true);
-    m_statusItem->setIcon(icon);
+    // A panel that speaks StatusNotifierItem gets the installed icon's name and colours a
+    // -symbolic icon like its own text, so it shows on dark panels and light ones: our palette
+    // says nothing about the panel's (GNOME's top bar is dark under a light theme). Without the
+    // installed icon (run from the build tree) it is drawn here in the desktop's text colour.
+    QIcon drawn = Symbol::icon(m_iconSymbol, QGuiApplication::palette().color(QPalette::WindowText));
+    drawn.setIsMask(true);
+    m_statusItem->setIcon(QIcon::hasThemeIcon(themed) ? QIcon::fromTheme(themed) : drawn);
     m_statusItem->setToolTip(description);
 }
 

@@ -35,6 +35,9 @@ public:
     void showPopover(bool activate);
     void closePopover();
     bool isPopoverShown() const;
+    // A mouse button went down somewhere on the screen. Outside the popover it closes it, also
+    // when the popover never had the focus (opened by a later launch or a file prompt).
+    void pointerPressed();
 
     // Mirrors the session's file-job flag; set from outside, refreshes the icon.
     bool fileJobActive() const { return m_fileJobActive; }

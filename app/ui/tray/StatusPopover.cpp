@@ -59,6 +59,8 @@ void StatusPopover::open(const QRect& iconGeometry, bool activate)
             screen = QGuiApplication::primaryScreen();
         const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
         setGeometry(placement(iconGeometry, cursor, available));
+        // Opened by a later launch or a file prompt: the user may be typing elsewhere.
+        setAttribute(Qt::WA_ShowWithoutActivating, !activate);
         show();
     }
     if (activate) {

@@ -63,37 +63,75 @@ TEST(Delivery, EmptyTextTouchesNothing)
     EXPECT_EQ(fakes.paster->chordCount, 0);
 }
 
-TEST(Delivery, ActivationWaitIsBoundedAndTheKeystrokeIsSentAnyway)
+TEST(Delivery, KeystrokeGoesOnlyToTheTargetOtherwiseTheTextStaysOnTheClipboard)
 {
     struct Case {
         const char* name;
         int activeOnPoll; // 0: never
         bool terminated;
         bool frontmostIsTarget;
+        bool chordSent; // false: the paster found the keyboard elsewhere or no way to make the chord
         int expectPolls;
         int expectActivations;
+        bool expectCopiedOnly;
     };
     const std::vector<Case> cases {
-        {"activeAtOnce", 1, false, false, 1, 1},
-        {"activeOnFourthLook", 4, false, false, 4, 1},
-        {"neverActive", 0, false, false, 30, 1},
-        {"frontmostByProcess", 0, false, true, 1, 1},
-        {"terminatedTarget", 1, true, false, 0, 0},
+        {"activeAtOnce", 1, false, false, true, 1, 1, false},
+        {"activeOnFourthLook", 4, false, false, true, 4, 1, false},
+        // The wait is bounded, and then nothing is typed into whatever is in front.
+        {"neverActive", 0, false, false, true, 31, 1, true},
+        {"activeAfterTheLastSleep", 31, false, false, true, 31, 1, false},
+        {"frontmostByProcess", 0, false, true, true, 1, 1, false},
+        {"terminatedTarget", 1, true, false, true, 0, 0, true},
+        {"keyboardHeldElsewhere", 1, false, false, false, 1, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakePlatform fakes;
+        fakes.clipboard->content = imageItem;
         const auto target = FakeWindowTracker::otherApplication(QStringLiteral("kate"), 99);
         fakes.paster->activeOnPoll = c.activeOnPoll;
         fakes.paster->terminated = c.terminated;
+        fakes.paster->chordSent = c.chordSent;
         if (c.frontmostIsTarget)
             fakes.windowTracker->frontmost = FakeWindowTracker::otherApplication(QStringLiteral("kate-window"), 99);
 
-        EXPECT_FALSE(runTask(TranscriptDelivery::paste(*fakes.platform, QStringLiteral("text"), target)));
+        EXPECT_EQ(
+            runTask(TranscriptDelivery::paste(*fakes.platform, QStringLiteral("text"), target)), c.expectCopiedOnly);
 
         EXPECT_EQ(fakes.paster->activePolls, c.expectPolls);
         EXPECT_EQ(fakes.paster->activations.size(), c.expectActivations);
-        EXPECT_EQ(fakes.paster->chordCount, 1);
+        EXPECT_EQ(fakes.paster->chordCount, c.expectCopiedOnly ? 0 : 1);
+        // Only copied: the transcript stays for the user to paste; typed: the image is back.
+        if (c.expectCopiedOnly)
+            EXPECT_EQ(fakes.clipboard->text(), QStringLiteral("text"));
+        else
+            EXPECT_EQ(fakes.clipboard->content, imageItem);
+    }
+}
+
+TEST(Delivery, AClipboardThatDoesNotTakeTheTranscriptIsNeverPasted)
+{
+    struct Case {
+        const char* name;
+        int refusals;
+        bool expectCopiedOnly;
+    };
+    const Case cases[] = {{"takenOnTheSecondTry", 1, false}, {"neverTaken", 10, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform fakes;
+        fakes.clipboard->content = imageItem;
+        fakes.clipboard->refusals = c.refusals;
+        const auto target = FakeWindowTracker::otherApplication(QStringLiteral("kate"), 99);
+
+        EXPECT_EQ(
+            runTask(TranscriptDelivery::paste(*fakes.platform, QStringLiteral("text"), target)), c.expectCopiedOnly);
+        // The keystroke would have pasted the image the user had copied.
+        EXPECT_EQ(fakes.paster->chordCount, c.expectCopiedOnly ? 0 : 1);
+        if (!c.expectCopiedOnly) {
+            EXPECT_EQ(fakes.paster->pasted, QStringList {QStringLiteral("text")});
+        }
     }
 }
 

@@ -20,7 +20,7 @@ TEST(PlatformLoader, WithoutX11TheNullPlatformOnlyCopies)
     // The clipboard is real on every desktop: "copied only" must leave the text there.
     platform->clipboard->setText(QStringLiteral("copied"), Clipboard::Purpose::paste);
     EXPECT_EQ(platform->clipboard->text(), QStringLiteral("copied"));
-    runTask(platform->paster->sendPasteChord());
+    EXPECT_FALSE(runTask(platform->paster->sendPasteChord(std::nullopt)));
 }
 
 TEST(PlatformLoader, ChoosesBySessionType)
@@ -68,7 +68,7 @@ TEST(PlatformLoader, TestsCanHandOutTheirOwnPlatformOnce)
     PlatformLoader::setFactoryForTesting({});
 }
 
-TEST(PasteChord, TerminalsByWindowClass)
+TEST(PasteChord, TerminalsAndEditorsByWindowClass)
 {
     struct Case {
         const char* instance;
@@ -88,6 +88,10 @@ TEST(PasteChord, TerminalsByWindowClass)
         {"st-256color", "st-256color", PasteChord::ctrlShiftV},
         {"xterm", "XTerm", PasteChord::shiftInsert},
         {"urxvt", "URxvt", PasteChord::shiftInsert},
+        // Ctrl+V scrolls in Emacs and starts a visual block in gVim.
+        {"emacs", "Emacs", PasteChord::shiftInsert},
+        {"gvim", "Gvim", PasteChord::shiftInsert},
+        {"vim", "Vim", PasteChord::shiftInsert},
         // A name that merely contains a terminal's name is not that terminal.
         {"xterminal-notes", "Xterminal-notes", PasteChord::ctrlV},
     };

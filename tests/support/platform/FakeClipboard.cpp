@@ -11,6 +11,10 @@ Clipboard::Snapshot FakeClipboard::snapshot() const
 
 void FakeClipboard::setText(const QString& text, Purpose purpose)
 {
+    if (refusals > 0) {
+        --refusals;
+        return;
+    }
     content = {{QStringLiteral("text/plain"), text.toUtf8()}};
     transient = purpose == Purpose::paste;
     textsSet.append({text, purpose});

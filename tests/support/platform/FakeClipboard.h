@@ -12,6 +12,10 @@ public:
     // Whether the current content was set as transient paste text.
     bool transient = false;
 
+    // The next this many setText() calls leave the content as it was, as X does with a request
+    // whose time stamp is older than the current owner's.
+    int refusals = 0;
+
     mutable int snapshotCount = 0;
     // Every text set, in order, with the purpose it was set for.
     QList<std::pair<QString, Purpose>> textsSet;

@@ -22,10 +22,12 @@ bool FakePaster::isActive(const RunningApplication& application) const
         && activePolls >= activeOnPoll;
 }
 
-QCoro::Task<> FakePaster::sendPasteChord()
+QCoro::Task<bool> FakePaster::sendPasteChord(std::optional<RunningApplication>)
 {
+    if (!chordSent)
+        co_return false;
     ++chordCount;
     if (m_clipboard != nullptr)
         pasted.append(m_clipboard->text());
-    co_return;
+    co_return true;
 }

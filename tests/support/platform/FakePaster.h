@@ -18,6 +18,9 @@ public:
     // isActive() turns true on this call after an activation (1: at once); 0: never.
     int activeOnPoll = 1;
     bool terminated = false;
+    // What sendPasteChord() answers: false stands for a layout without the chord or a keyboard
+    // held by another window.
+    bool chordSent = true;
 
     QList<RunningApplication> activations;
     int activePolls = 0;
@@ -28,7 +31,7 @@ public:
     void activate(const RunningApplication& application) override;
     bool isActive(const RunningApplication& application) const override;
     bool hasTerminated(const RunningApplication&) const override { return terminated; }
-    QCoro::Task<> sendPasteChord() override;
+    QCoro::Task<bool> sendPasteChord(std::optional<RunningApplication> target) override;
 
 private:
     Clipboard* m_clipboard = nullptr;

@@ -3,8 +3,10 @@
 #include "ExternalTool.h"
 #include "RunTask.h"
 #include "TestHome.h"
+#include "core/TranscriptDelivery.h"
 #include "platform/PlatformLoader.h"
 #include "platform/X11TestDisplay.h"
+#include "platform/x11/X11SelectionReader.h"
 #include "store/InterfaceLanguage.h"
 #include "store/SharedStore.h"
 
@@ -18,7 +20,9 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -110,20 +114,22 @@ QByteArray png()
     return bytes;
 }
 
-// The delivery sequence the dictation session runs, on the real services.
-QCoro::Task<> deliver(Platform& platform, QString text, std::optional<RunningApplication> target)
+// The delivery the dictation session runs, on the real services; true when only copied.
+bool deliver(Platform& platform, const QString& text, std::optional<RunningApplication> target)
 {
-    const Clipboard::Snapshot snapshot = platform.clipboard->snapshot();
-    platform.clipboard->setText(text, Clipboard::Purpose::paste);
-    if (target && !platform.paster->hasTerminated(*target)) {
-        platform.paster->activate(*target);
-        for (int i = 0; i < 31 && !platform.paster->isActive(*target); ++i)
-            co_await QCoro::sleepFor(50ms);
-    }
-    co_await platform.paster->sendPasteChord();
-    co_await QCoro::sleepFor(300ms);
-    platform.clipboard->restore(snapshot);
+    return runTask(TranscriptDelivery::paste(platform, text, std::move(target)));
 }
+
+// Sets the X keyboard layout for one test and puts the US layout back afterwards.
+class KeyboardLayout {
+public:
+    explicit KeyboardLayout(const QString& layouts)
+    {
+        applied = runTask(run(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layouts})).exitCode == 0;
+    }
+    ~KeyboardLayout() { runTask(run(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us")})); }
+    bool applied = false;
+};
 
 class X11Desktop : public testing::Test {
 protected:
@@ -252,7 +258,7 @@ TEST_F(X11Desktop, PasteReachesTheLineEditAfterOurOwnWindowWasActive)
         // The user pressed the shortcut while one of our windows was in front.
         QWidget own;
         activateOwnWindow(own);
-        runTask(deliver(*platform, c.text, lineEdit));
+        EXPECT_FALSE(deliver(*platform, c.text, lineEdit));
 
         EXPECT_TRUE(runTask(eventually([&] { return fileText(file) == c.text.toUtf8(); })))
             << fileText(file).constData();
@@ -272,7 +278,7 @@ TEST_F(X11Desktop, PasteReachesSakuraWithCtrlShiftVAndTheImageComesBack)
     const auto terminal = launchTerminal(QStringLiteral("sakura"), file);
     ASSERT_TRUE(terminal) << "sakura did not come up";
 
-    runTask(deliver(*platform, QStringLiteral("echo dictated into sakura"), terminal));
+    EXPECT_FALSE(deliver(*platform, QStringLiteral("echo dictated into sakura"), terminal));
 
     EXPECT_TRUE(runTask(eventually([&] { return fileText(file) == "echo dictated into sakura"; })))
         << fileText(file).constData();
@@ -287,12 +293,34 @@ TEST_F(X11Desktop, PasteReachesXtermFromPrimaryAndBothSelectionsComeBack)
     const auto terminal = launchTerminal(QStringLiteral("xterm"), file);
     ASSERT_TRUE(terminal) << "xterm did not come up";
 
-    runTask(deliver(*platform, QStringLiteral("ls -l ሰላም"), terminal));
+    EXPECT_FALSE(deliver(*platform, QStringLiteral("ls -l ሰላም"), terminal));
 
     EXPECT_TRUE(runTask(eventually([&] { return fileText(file) == QStringLiteral("ls -l ሰላም").toUtf8(); })))
         << fileText(file).constData();
     EXPECT_EQ(readSelection("clipboard"), "clipboard before");
     EXPECT_EQ(readSelection("primary"), "primary before");
+}
+
+TEST_F(X11Desktop, PasteReachesGvimWithShiftInsert)
+{
+    // Ctrl+V would start a visual block. Debian's vimrc maps Shift+Insert to a paste of PRIMARY;
+    // the buffer is written to a file at every change.
+    REQUIRE_TEST_TOOLS(missingTools({QStringLiteral("vim.motif")}));
+    ownSelection("clipboard", "UTF8_STRING", "clipboard before");
+    const QString file = TestHome::path() + QStringLiteral("/gvim.txt");
+    const auto editor = launch(QStringLiteral("vim.motif"),
+        {QStringLiteral("-g"), QStringLiteral("-f"), QStringLiteral("-U"), QStringLiteral("NONE"), QStringLiteral("-i"),
+            QStringLiteral("NONE"), QStringLiteral("-N"), QStringLiteral("--cmd"), QStringLiteral("set noswapfile"),
+            QStringLiteral("-c"), QStringLiteral("autocmd TextChanged,TextChangedI * silent! write! %1").arg(file)},
+        QStringLiteral("Vim"));
+    ASSERT_TRUE(editor) << "gvim did not come up";
+
+    EXPECT_FALSE(deliver(*platform, QStringLiteral("ሰላም from gvim"), editor));
+
+    EXPECT_TRUE(runTask(eventually([&] {
+        return fileText(file).trimmed() == QStringLiteral("ሰላም from gvim").toUtf8();
+    }))) << fileText(file).constData();
+    EXPECT_EQ(readSelection("clipboard"), "clipboard before");
 }
 
 TEST_F(X11Desktop, PasteWaitsUntilTheShortcutsModifiersAreReleased)
@@ -320,14 +348,118 @@ TEST_F(X11Desktop, PasteWaitsUntilTheShortcutsModifiersAreReleased)
         std::free(xcb_get_input_focus_reply(keyboard, xcb_get_input_focus(keyboard), nullptr));
     };
     sendKeys(XCB_KEY_PRESS);
-    auto delivery = deliver(*platform, QStringLiteral("typed after release"), lineEdit);
+    auto delivery = TranscriptDelivery::paste(*platform, QStringLiteral("typed after release"), lineEdit);
     runTask(QCoro::sleepFor(300ms));
     EXPECT_TRUE(fileText(file).isEmpty());
     sendKeys(XCB_KEY_RELEASE);
     xcb_disconnect(keyboard);
-    runTask(std::move(delivery));
+    EXPECT_FALSE(runTask(std::move(delivery)));
     EXPECT_TRUE(runTask(eventually([&] { return fileText(file) == "typed after release"; })))
         << fileText(file).constData();
+}
+
+TEST_F(X11Desktop, PasteWorksWithAnEthiopicLayout)
+{
+    // An Ethiopic layout has no key that types `v`: the chord needs a key lent for the moment.
+    // With et,us the Ethiopic group is the active one, and the key labelled V types ቨ.
+    REQUIRE_TEST_TOOLS(missingTools({QStringLiteral("setxkbmap")}));
+    struct Case {
+        const char* layouts;
+        const char* program;
+    };
+    const Case cases[] = {
+        {"et", "lineedit"},
+        {"et", "xterm"},
+        {"et,us", "lineedit"},
+        {"et,us", "xterm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layouts) + " " + c.program);
+        const QString text = QStringLiteral("ሰላም %1").arg(QString::fromLatin1(c.program));
+        const QString file = TestHome::path() + QStringLiteral("/et-%1.txt").arg(processes.size());
+        const auto target
+            = QByteArray(c.program) == "xterm" ? launchTerminal(QStringLiteral("xterm"), file) : launchLineEdit(file);
+        ASSERT_TRUE(target);
+        KeyboardLayout layout(QString::fromLatin1(c.layouts));
+        ASSERT_TRUE(layout.applied);
+
+        EXPECT_FALSE(deliver(*platform, text, target));
+
+        EXPECT_TRUE(runTask(eventually([&] { return fileText(file) == text.toUtf8(); }))) << fileText(file).constData();
+    }
+}
+
+TEST_F(X11Desktop, AWindowThatGrabsTheKeyboardGetsNoKeystrokeAndTheTextStaysOnTheClipboard)
+{
+    const QString file = TestHome::path() + QStringLiteral("/grabbed.txt");
+    const auto lineEdit = launchLineEdit(file);
+    ASSERT_TRUE(lineEdit);
+
+    // A password prompt of another program: a window of its own that holds the keyboard.
+    xcb_connection_t* prompt = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(prompt), 0);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(prompt)).data;
+    const xcb_window_t window = xcb_generate_id(prompt);
+    const uint32_t values[] = {1, XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE};
+    xcb_create_window(prompt, XCB_COPY_FROM_PARENT, window, screen->root, 100, 100, 300, 80, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_map_window(prompt, window);
+    auto* grab = xcb_grab_keyboard_reply(prompt,
+        xcb_grab_keyboard(prompt, 0, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+    ASSERT_TRUE(grab != nullptr && grab->status == XCB_GRAB_STATUS_SUCCESS);
+    std::free(grab);
+
+    EXPECT_TRUE(deliver(*platform, QStringLiteral("my secret transcript"), lineEdit));
+
+    runTask(QCoro::sleepFor(300ms));
+    std::free(xcb_get_input_focus_reply(prompt, xcb_get_input_focus(prompt), nullptr));
+    int keyEvents = 0;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(prompt)) {
+        const uint8_t type = event->response_type & 0x7f;
+        keyEvents += type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE ? 1 : 0;
+        std::free(event);
+    }
+    xcb_disconnect(prompt);
+    EXPECT_EQ(keyEvents, 0);
+    EXPECT_TRUE(fileText(file).isEmpty());
+    EXPECT_EQ(readSelection("clipboard"), "my secret transcript");
+}
+
+TEST_F(X11Desktop, ClipboardSnapshotLeavesTheEventLoopFreeAndSkipsHugeFormats)
+{
+    // Incompressible bytes: xclip hands them over in pieces (INCR), as large selections go.
+    QByteArray image(10 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < image.size(); ++i)
+        image[i] = char((i * 2654435761u) >> 13);
+    ownSelection("clipboard", "image/png", image);
+
+    // The GUI thread keeps running while the image comes over.
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(0);
+    const Clipboard::Snapshot snapshot = runTask(platform->clipboard->takeSnapshot());
+    const int ticksDuring = ticks;
+    ticker.stop();
+    EXPECT_GT(ticksDuring, 0);
+    ASSERT_EQ(snapshot.items.size(), 1);
+    EXPECT_EQ(snapshot.items[0], (Clipboard::Snapshot::Item {{QStringLiteral("image/png"), image}}));
+
+    // Above the limit a format is left out, whole or in pieces.
+    for (qsizetype size : {qsizetype(100'000), qsizetype(2 << 20)}) {
+        SCOPED_TRACE(size);
+        ownSelection("clipboard", "image/png", image.left(size));
+        X11SelectionReader::Limits limits;
+        limits.largestFormatBytes = 50'000;
+        EXPECT_TRUE(
+            QtConcurrent::run([&] { return X11SelectionReader::read("CLIPBOARD", limits); }).result().isEmpty());
+    }
+    // Text comes back under Qt's name for it.
+    ownSelection("clipboard", "UTF8_STRING", "ሰላም");
+    const Clipboard::Snapshot text = runTask(platform->clipboard->takeSnapshot());
+    ASSERT_EQ(text.items.size(), 1);
+    EXPECT_EQ(
+        text.items[0], (Clipboard::Snapshot::Item {{QStringLiteral("text/plain"), QStringLiteral("ሰላም").toUtf8()}}));
 }
 
 namespace {

@@ -142,9 +142,15 @@ TEST(AudioDrop, EnteringDragsAreJudgedAndLogged)
         {"audio among others", true,
             {file(QStringLiteral("notes.txt")), file(QStringLiteral("memo.m4a")), file(QStringLiteral("clip.MOV"))},
             true, "Meravox drop: entered surface=popover accepted urls=2 promises=0"},
+        // A web page is no audio file: a link counts only when its path names one.
+        {"web pages", true,
+            {QUrl(QStringLiteral("https://example.org/a.pdf")), QUrl(QStringLiteral("http://example.org/b")),
+                QUrl(QStringLiteral("https://example.org/news/article.html?id=4"))},
+            false, "Meravox drop: entered surface=popover refused reason=no-audio urls=0 promises=0"},
         {"links", true,
-            {QUrl(QStringLiteral("https://example.org/a.pdf")), QUrl(QStringLiteral("http://example.org/b"))}, true,
-            "Meravox drop: entered surface=popover accepted urls=0 promises=2"},
+            {QUrl(QStringLiteral("https://example.org/a.pdf")), QUrl(QStringLiteral("http://example.org/talk.MP3?x=1")),
+                QUrl(QStringLiteral("https://cdn.example.org/v/clip.webm"))},
+            true, "Meravox drop: entered surface=popover accepted urls=0 promises=2"},
     };
     for (const auto& c : cases) {
         Surface surface;

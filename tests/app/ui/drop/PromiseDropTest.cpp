@@ -87,10 +87,10 @@ TEST(PromiseBatchRules, FinishesOnceAndNamesWhatIsMissing)
 {
     PromiseBatch batch({QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav")});
     EXPECT_EQ(batch.expectedCount, 3);
-    EXPECT_FALSE(batch.receive(QStringLiteral("a.wav"), QUrl::fromLocalFile(QStringLiteral("/tmp/x/a.wav"))));
-    EXPECT_FALSE(batch.receive(QStringLiteral("c.wav"), std::nullopt));
+    EXPECT_FALSE(batch.receive(0, QUrl::fromLocalFile(QStringLiteral("/tmp/x/a.wav"))));
+    EXPECT_FALSE(batch.receive(2, std::nullopt));
     // The server named b otherwise; the promise still counts as kept.
-    EXPECT_TRUE(batch.receive(QStringLiteral("b.wav"), QUrl::fromLocalFile(QStringLiteral("/tmp/x/Interview.wav"))));
+    EXPECT_TRUE(batch.receive(1, QUrl::fromLocalFile(QStringLiteral("/tmp/x/Interview.wav"))));
 
     const auto outcome = batch.finish(false);
     ASSERT_TRUE(outcome.has_value());
@@ -101,25 +101,31 @@ TEST(PromiseBatchRules, FinishesOnceAndNamesWhatIsMissing)
 
     // The time limit counts as timed out only when something is missing.
     PromiseBatch complete({QStringLiteral("a.wav")});
-    complete.receive(QStringLiteral("a.wav"), QUrl::fromLocalFile(QStringLiteral("/tmp/x/a.wav")));
+    complete.receive(0, QUrl::fromLocalFile(QStringLiteral("/tmp/x/a.wav")));
     EXPECT_FALSE(complete.finish(true)->timedOut);
     PromiseBatch late({QStringLiteral("a.wav")});
     EXPECT_TRUE(late.finish(true)->timedOut);
+
+    // Two links of one name are two promises: one arriving does not keep the other.
+    PromiseBatch sameName({QStringLiteral("download.mp3"), QStringLiteral("download.mp3")});
+    sameName.receive(1, QUrl::fromLocalFile(QStringLiteral("/tmp/x/download.mp3")));
+    EXPECT_EQ(sameName.finish(true)->missing, QStringList {QStringLiteral("download.mp3")});
 }
 
 TEST_F(PromiseDrop, LinksArriveInAFreshFolderUnderSafeNames)
 {
     server.serve(QStringLiteral("/media/speech.wav"), {200, "RIFF-speech", "audio/wav", {}, {}});
-    server.serve(
-        QStringLiteral("/get"), {200, "RIFF-named", "audio/wav", "attachment; filename=\"Interview 1.wav\"", {}});
+    server.serve(QStringLiteral("/get/recording.wav"),
+        {200, "RIFF-named", "audio/wav", "attachment; filename=\"Interview 1.wav\"", {}});
     server.serve(QStringLiteral("/evil/track.wav"),
         {200, "RIFF-track", "audio/wav", "attachment; filename=\"../../.bashrc.wav\"", {}});
-    server.serve(QStringLiteral("/stream"), {200, "ID3-stream", "audio/mpeg", {}, {}});
+    // Named without an extension by the server: the type supplies one.
+    server.serve(QStringLiteral("/live/now.mp3"), {200, "ID3-stream", "audio/mpeg", "inline; filename=stream", {}});
     server.serve(QStringLiteral("/other/speech.wav"), {200, "RIFF-second", "audio/wav", {}, {}});
 
-    ASSERT_TRUE(dropLinks({server.url(QStringLiteral("/media/speech.wav")), server.url(QStringLiteral("/get?id=7")),
-        server.url(QStringLiteral("/evil/track.wav")), server.url(QStringLiteral("/stream")),
-        server.url(QStringLiteral("/other/speech.wav"))}));
+    ASSERT_TRUE(dropLinks({server.url(QStringLiteral("/media/speech.wav")),
+        server.url(QStringLiteral("/get/recording.wav?id=7")), server.url(QStringLiteral("/evil/track.wav")),
+        server.url(QStringLiteral("/live/now.mp3")), server.url(QStringLiteral("/other/speech.wav"))}));
     ASSERT_TRUE(waitForBatch());
 
     ASSERT_EQ(files.size(), 1);
@@ -167,20 +173,47 @@ TEST_F(PromiseDrop, LinksArriveInAFreshFolderUnderSafeNames)
 TEST_F(PromiseDrop, FailedAndUnwantedDownloadsLeaveNothingBehind)
 {
     handler.downloader().largestFileBytes = 1000;
-    server.serve(QStringLiteral("/paper.pdf"), {200, "%PDF-1.4", "application/pdf", {}, {}});
+    // A web page behind a link that looks like audio: its body is never written.
+    server.serve(QStringLiteral("/article.mp3"), {200, QByteArray(900, '<'), "text/html; charset=utf-8", {}, {}});
     server.serve(QStringLiteral("/big.wav"), {200, QByteArray(5000, 'x'), "audio/wav", {}, {}});
+    server.serve(QStringLiteral("/podcast.ogg"), {200, "OggS-podcast", "application/ogg", {}, {}});
+    server.serve(QStringLiteral("/b/download.mp3"), {200, "ID3-b", "audio/mpeg", {}, {}});
 
-    ASSERT_TRUE(dropLinks({server.url(QStringLiteral("/paper.pdf")), server.url(QStringLiteral("/missing.mp3")),
-        server.url(QStringLiteral("/big.wav")), unreachable(QStringLiteral("/gone.ogg"))}));
+    ASSERT_TRUE(dropLinks({server.url(QStringLiteral("/article.mp3")), server.url(QStringLiteral("/missing.mp3")),
+        server.url(QStringLiteral("/big.wav")), unreachable(QStringLiteral("/gone.ogg")),
+        server.url(QStringLiteral("/podcast.ogg")), server.url(QStringLiteral("/a/download.mp3")),
+        server.url(QStringLiteral("/b/download.mp3"))}));
+    ASSERT_TRUE(waitForBatch());
+
+    // Two links of one name are told apart: the one that failed is named, the other arrived.
+    ASSERT_EQ(files.size(), 1);
+    QStringList names;
+    for (const QUrl& url : files[0])
+        names.append(QFileInfo(url.toLocalFile()).fileName());
+    names.sort();
+    EXPECT_EQ(names, (QStringList {QStringLiteral("download.mp3"), QStringLiteral("podcast.ogg")}));
+    EXPECT_EQ(failed,
+        (QList<QStringList> {{QStringLiteral("article.mp3"), QStringLiteral("missing.mp3"), QStringLiteral("big.wav"),
+            QStringLiteral("gone.ogg"), QStringLiteral("download.mp3")}}));
+    EXPECT_EQ(log.startingWith(QStringLiteral("Meravox drop: promise batch")),
+        QStringList {QStringLiteral("Meravox drop: promise batch surface=popover arrived=2 missing=5 timedOut=false")});
+    const QDir folder(QFileInfo(files[0][0].toLocalFile()).absolutePath());
+    EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+    LinkDownloader::discard(files[0]);
+    EXPECT_TRUE(dropFolders().isEmpty()) << dropFolders().join(' ').toStdString();
+}
+
+TEST_F(PromiseDrop, AnUnwantedDownloadIsDeletedWithItsFolder)
+{
+    // A server that names an audio link's file as a document.
+    server.serve(QStringLiteral("/paper.mp3"),
+        {200, "%PDF-1.4", "application/octet-stream", "attachment; filename=paper.pdf", {}});
+
+    ASSERT_TRUE(dropLinks({server.url(QStringLiteral("/paper.mp3"))}));
     ASSERT_TRUE(waitForBatch());
 
     EXPECT_TRUE(files.isEmpty());
-    EXPECT_EQ(failed,
-        (QList<QStringList> {{QStringLiteral("missing.mp3"), QStringLiteral("big.wav"), QStringLiteral("gone.ogg")}}));
-    EXPECT_EQ(log.startingWith(QStringLiteral("Meravox drop: promise batch")),
-        QStringList {QStringLiteral("Meravox drop: promise batch surface=popover arrived=0 missing=3 timedOut=false")});
-    EXPECT_TRUE(log.startingWith(QStringLiteral("Meravox drop: onFiles")).isEmpty());
-    // The PDF was deleted and the emptied folder removed.
+    EXPECT_TRUE(failed.isEmpty());
     EXPECT_TRUE(dropFolders().isEmpty()) << dropFolders().join(' ').toStdString();
 }
 

@@ -96,6 +96,31 @@ public:
         xcb_flush(m_connection);
     }
 
+    // Where the top-level window holding `window` (its frame, when managed) lies in the root's
+    // stacking order, bottom first; -1 when it is not on the screen.
+    int stackingIndex(xcb_window_t window)
+    {
+        xcb_window_t topLevel = window;
+        for (int depth = 0; depth < 16; ++depth) {
+            auto* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, topLevel), nullptr);
+            if (tree == nullptr)
+                return -1;
+            const xcb_window_t parent = tree->parent;
+            std::free(tree);
+            if (parent == m_root || parent == XCB_NONE)
+                break;
+            topLevel = parent;
+        }
+        auto* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
+        if (tree == nullptr)
+            return -1;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        const int count = xcb_query_tree_children_length(tree);
+        const int index = int(std::find(children, children + count, topLevel) - children);
+        std::free(tree);
+        return index < count ? index : -1;
+    }
+
     // Claims the selection a compositing manager holds, as if one ran.
     void actAsCompositor()
     {
@@ -243,6 +268,43 @@ TEST_F(PillX11, ShowsUnderThePointerWithoutTakingTheFocusAndStops)
     expectDesktopHints();
     EXPECT_EQ(x.activeWindow(), target->winId());
     session->state->discard();
+}
+
+// Dictating into a full-screen terminal: Openbox stacks a focused full-screen window above every
+// "above" window, yet the pill must show over it, and must still not take the focus.
+TEST_F(PillX11, StaysOverAFullScreenWindowThatHasTheFocus)
+{
+    REQUIRE_TEST_TOOLS(missingTools({QStringLiteral("xterm")}));
+    QProcess terminal;
+    terminal.start(QStringLiteral("xterm"), {QStringLiteral("-fullscreen")});
+    const auto fullScreen = [&](xcb_window_t window) {
+        const auto states = x.property(window, "_NET_WM_STATE");
+        return std::find(states.begin(), states.end(), x.atom("_NET_WM_STATE_FULLSCREEN")) != states.end();
+    };
+    xcb_window_t editor = XCB_NONE;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            editor = x.activeWindow();
+            return editor != XCB_NONE && editor != target->winId() && fullScreen(editor);
+        },
+        20000))
+        << "xterm did not come up full screen";
+
+    record();
+    const auto pill = xcb_window_t(controller->panel()->winId());
+    EXPECT_GT(x.stackingIndex(pill), x.stackingIndex(editor));
+    EXPECT_EQ(x.activeWindow(), editor);
+
+    // The paste activates the target again, which raises it: the pill stays over it.
+    x.requestActivation(editor);
+    QTest::qWait(300);
+    EXPECT_GT(x.stackingIndex(pill), x.stackingIndex(editor));
+    EXPECT_EQ(x.activeWindow(), editor);
+    EXPECT_TRUE(controller->panel()->isVisible());
+
+    session->state->discard();
+    terminal.kill();
+    terminal.waitForFinished(5000);
 }
 
 class PillX11Margin : public PillX11, public testing::WithParamInterface<bool> { };

@@ -192,6 +192,8 @@ TEST_F(PopoverTest, CopyPutsTheTranscriptOnTheClipboardAndShowsACheckMarkForAMom
     box.show();
     EXPECT_FALSE(box.copyButton()->isVisible()) << "nothing to copy";
     EXPECT_EQ(box.placeholderTitle(), QStringLiteral("Your words appear here"));
+    // Tray icons take no drops: the hint sends files to the window that does.
+    EXPECT_EQ(box.placeholderHint(), QStringLiteral("or drop an audio file on the Meravox window"));
 
     const QString text = QStringLiteral("ዛሬ ጠዋት ቡና ጠጣን።");
     box.setText(text);

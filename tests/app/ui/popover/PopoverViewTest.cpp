@@ -127,7 +127,7 @@ TEST_F(PopoverTest, EveryTextFollowsTheInterfaceLanguage)
     EXPECT_EQ(view.statusLabel()->text(), QStringLiteral("ለመጀመር ይንኩ"));
     EXPECT_EQ(view.recordButton()->toolTip(), QStringLiteral("መቅዳት ጀምር"));
     EXPECT_EQ(view.transcriptBox()->placeholderTitle(), QStringLiteral("የተናገሩት እዚህ ይታያል"));
-    EXPECT_EQ(view.transcriptBox()->placeholderHint(), QStringLiteral("ወይም የድምጽ ፋይል እዚህ ወይም አዶው ላይ ይጣሉ"));
+    EXPECT_EQ(view.transcriptBox()->placeholderHint(), QStringLiteral("ወይም የድምጽ ፋይል በMeravox መስኮት ላይ ይጣሉ"));
     EXPECT_EQ(view.gearMenu()->quitAction()->text(), QStringLiteral("ውጣ"));
 
     state->start(true);

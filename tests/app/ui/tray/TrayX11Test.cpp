@@ -4,6 +4,7 @@
 #include "TraySession.h"
 
 #include "TestHome.h"
+#include "platform/PlatformLoader.h"
 #include "platform/X11TestDisplay.h"
 #include "ui/tray/StatusPopover.h"
 
@@ -119,6 +120,76 @@ protected:
 
 } // namespace
 
+namespace {
+
+QString xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(10000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+// The sizes of the visible windows titled exactly "Meravox" (the popover and the main window).
+QStringList visibleMeravoxWindows()
+{
+    QStringList sizes;
+    const QString windows = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+        QStringLiteral("--name"), QStringLiteral("^Meravox$")});
+    for (const QString& window : windows.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString geometry = xdotool({QStringLiteral("getwindowgeometry"), window});
+        sizes.append(geometry.section(QStringLiteral("Geometry: "), 1).trimmed());
+    }
+    return sizes;
+}
+
+} // namespace
+
+// Opened by a later launch or a file prompt, the popover never has the focus, so no focus loss
+// can close it: a press anywhere else does.
+TEST_F(TrayX11, APopoverOpenedWithoutAClickClosesOnAClickElsewhere)
+{
+    TraySession session;
+    StatusItemController& controller = *session.controller;
+    const auto platform = PlatformLoader::load();
+    ASSERT_EQ(platform->name, QStringLiteral("x11"));
+    QObject::connect(platform->windowTracker.get(), &WindowTracker::pointerPressed, &controller,
+        &StatusItemController::pointerPressed);
+
+    QWidget other;
+    other.setGeometry(800, 600, 300, 200);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 10000));
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, 10000));
+
+    QCursor::setPos(QPoint(300, 260));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QCursor::pos() == QPoint(300, 260); }, 5000));
+    controller.showPopover(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&controller.popover(), 10000));
+    QTest::qWait(300);
+    EXPECT_FALSE(controller.popover().isActiveWindow()) << "opened without a click, it must not take the focus";
+    EXPECT_TRUE(other.isActiveWindow());
+
+    // Clicking the window the user was already in changes no focus at all.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("700"), QStringLiteral("click"),
+        QStringLiteral("1")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.isPopoverShown(); }, 10000));
+
+    // A click inside keeps it open; the wheel is no click.
+    controller.showPopover(false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&controller.popover(), 10000));
+    const QPoint inside = controller.popover().frameGeometry().center();
+    xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
+        QStringLiteral("click"), QStringLiteral("1")});
+    // Where the pointer is when the press is handled decides: give it the time to be handled.
+    QTest::qWait(300);
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("700"), QStringLiteral("click"),
+        QStringLiteral("4")});
+    QTest::qWait(500);
+    EXPECT_TRUE(controller.isPopoverShown());
+}
+
 TEST_F(TrayX11, ThePopoverOpensAtThePointerUntilATrayStartsAndThenHangsBelowTheIcon)
 {
     TraySession session;
@@ -159,31 +230,6 @@ TEST_F(TrayX11, ThePopoverOpensAtThePointerUntilATrayStartsAndThenHangsBelowTheI
     EXPECT_EQ(controller.popover().geometry(), StatusPopover::placement(iconArea, QCursor::pos(), screen));
     EXPECT_EQ(controller.popover().geometry().top(), iconArea.bottom() + 1);
 }
-
-namespace {
-
-QString xdotool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    tool.waitForFinished(10000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
-// The sizes of the visible windows titled exactly "Meravox" (the popover and the main window).
-QStringList visibleMeravoxWindows()
-{
-    QStringList sizes;
-    const QString windows = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-        QStringLiteral("--name"), QStringLiteral("^Meravox$")});
-    for (const QString& window : windows.split(u'\n', Qt::SkipEmptyParts)) {
-        const QString geometry = xdotool({QStringLiteral("getwindowgeometry"), window});
-        sizes.append(geometry.section(QStringLiteral("Geometry: "), 1).trimmed());
-    }
-    return sizes;
-}
-
-} // namespace
 
 // Without a tray nothing else of Meravox is visible, so the main window opens at launch; a later
 // launch (from the application menu) brings it in front of the window the user is working in.
