@@ -128,7 +128,6 @@ QWidget* AppDelegate::popoverContent()
 {
     auto* view = new MainPopoverView(*m_appState);
     wireCheckForUpdates(updateService(), view->gearMenu()->checkForUpdatesAction(), view->gearMenu());
-    return view;
     view->gearMenu()->setMainWindowAvailable(true);
     connect(view->gearMenu(), &GearMenu::openMeravoxRequested, this, &AppDelegate::showMainWindow);
     return view;
