@@ -7,6 +7,7 @@
 #include "ui/main/MainWindowView.h"
 #include "ui/main/WindowActivation.h"
 #include "ui/popover/ChooseAudioFiles.h"
+#include "ui/settings/SettingsView.h"
 
 #include <QCursor>
 #include <QFileDialog>
@@ -22,6 +23,11 @@ MainWindowController::MainWindowController(AppState& appState, QObject* parent)
     m_view->setPageFactory(MainTab::dictate, [this]() -> QWidget* {
         auto* page = new DictateView(m_appState);
         connect(page, &DictateView::audioFileRequested, this, &MainWindowController::chooseAudioFiles);
+        return page;
+    });
+    m_view->setPageFactory(MainTab::settings, [this]() -> QWidget* {
+        auto* page = new SettingsView(m_appState, m_updates);
+        connect(page, &SettingsView::setupRequested, this, &MainWindowController::setupRequested);
         return page;
     });
     m_window = new AudioDropHostingView(m_view);
@@ -47,6 +53,11 @@ QWidget& MainWindowController::window() const
 DictateView& MainWindowController::dictateView()
 {
     return *static_cast<DictateView*>(m_view->ensurePage(MainTab::dictate));
+}
+
+SettingsView& MainWindowController::settingsView()
+{
+    return *static_cast<SettingsView*>(m_view->ensurePage(MainTab::settings));
 }
 
 void MainWindowController::wireDrops()

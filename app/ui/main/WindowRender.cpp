@@ -12,6 +12,9 @@
 #include "ui/main/MainTab.h"
 #include "ui/main/MainWindowController.h"
 #include "ui/main/MainWindowView.h"
+#if MERAVOX_UPDATES_ENABLED
+#include "updates/UpdateService.h"
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -59,6 +62,11 @@ int render(const CommandLine::RenderWindow& options, const QTemporaryDir& scratc
 
     const MainTab tab = MainTabs::fromRawValue(options.tab).value_or(MainTab::impact);
     MainWindowController controller(state);
+#if MERAVOX_UPDATES_ENABLED
+    // Shown, never started: the picture checks nothing.
+    UpdateService updates {UpdateService::Options {}};
+    controller.setUpdateService(&updates);
+#endif
     QWidget& window = controller.window();
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.resize(MainWindowController::defaultWidth, MainWindowController::defaultHeight);
