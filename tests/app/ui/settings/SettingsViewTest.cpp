@@ -3,6 +3,7 @@
 #include "platform/PlatformLoader.h"
 #include "store/SettingsKeys.h"
 #include "store/SharedStore.h"
+#include "ui/VoiceMeter.h"
 #include "ui/popover/Chip.h"
 #include "ui/popover/LanguageChips.h"
 #include "ui/settings/AccuracySection.h"
@@ -11,6 +12,7 @@
 #include "ui/settings/GeneralSection.h"
 #include "ui/settings/LanguageSection.h"
 #include "ui/settings/LocalModelRow.h"
+#include "ui/settings/MicrophoneSection.h"
 #include "ui/settings/PermissionsSection.h"
 #include "ui/settings/PlanSection.h"
 #include "ui/settings/PrivacySection.h"
@@ -24,6 +26,7 @@
 #endif
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -322,4 +325,63 @@ TEST_F(SettingsTest, PermissionsSayWhetherMeravoxCanTypeAndOpenSetupAgain)
 
     permissions.setupButton()->click();
     EXPECT_EQ(setup.size(), 1);
+}
+
+TEST_F(SettingsTest, MicrophoneTestRecordsThreeSecondsWithTheMeterAndSaysWhetherSoundCame)
+{
+    makeSession();
+    SettingsView view(*state, nullptr);
+    MicrophoneSection& microphone = *view.microphone();
+    FakeRecorder* testRecorder = nullptr;
+    microphone.setRecorderFactory([&] {
+        auto recorder = std::make_unique<FakeRecorder>();
+        testRecorder = recorder.get();
+        return recorder;
+    });
+    view.show();
+    EXPECT_EQ(microphone.deviceList()->itemText(0), QStringLiteral("System default"));
+
+    struct Case {
+        double level;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {0.6, "The microphone works."},
+        {0.0, "No sound came through. Check the microphone."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outcome);
+        microphone.testButton()->click();
+        ASSERT_TRUE(microphone.isTesting());
+        ASSERT_NE(testRecorder, nullptr);
+        EXPECT_TRUE(testRecorder->capturing);
+        EXPECT_FALSE(microphone.meter()->isHidden());
+        EXPECT_EQ(microphone.testText(), QStringLiteral("Testing… speak now."));
+        testRecorder->meterLevel = c.level;
+        // Three seconds have passed.
+        testRecorder->started = QDateTime::currentDateTime().addMSecs(-MicrophoneSection::testMilliseconds);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !microphone.isTesting(); }, 2000));
+        EXPECT_TRUE(microphone.meter()->isHidden());
+        EXPECT_EQ(microphone.testText(), QString::fromUtf8(c.outcome));
+    }
+
+    // A dictation takes the microphone: a running test gives way, and none starts meanwhile.
+    microphone.testButton()->click();
+    ASSERT_TRUE(microphone.isTesting());
+    state->start(false);
+    ASSERT_TRUE(state->isRecording());
+    EXPECT_FALSE(microphone.isTesting());
+    EXPECT_FALSE(microphone.testButton()->isEnabled());
+    state->discard();
+    EXPECT_TRUE(microphone.testButton()->isEnabled());
+
+    // A microphone that cannot start says why.
+    microphone.setRecorderFactory([] {
+        auto recorder = std::make_unique<FakeRecorder>();
+        recorder->startError = RecorderError::noInputDevice();
+        return recorder;
+    });
+    microphone.testButton()->click();
+    EXPECT_FALSE(microphone.isTesting());
+    EXPECT_EQ(microphone.testText(), RecorderError::noInputDevice().description());
 }
