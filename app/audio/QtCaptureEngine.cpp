@@ -1,5 +1,6 @@
 #include "audio/QtCaptureEngine.h"
 
+#include "audio/MicrophoneChoice.h"
 #include "audio/PulseDefaultInput.h"
 
 #include <QAudioSource>
@@ -103,7 +104,7 @@ QAudioDevice QtCaptureEngine::defaultInput()
 }
 
 QtCaptureEngine::QtCaptureEngine()
-    : m_device(defaultInput())
+    : m_device(MicrophoneChoice::input())
 {
     if (!m_device.isNull())
         m_format = m_device.preferredFormat();
@@ -139,7 +140,9 @@ Result<void, RecorderError> QtCaptureEngine::start(BufferHandler handler)
     connect(&PulseDefaultInput::instance(), &PulseDefaultInput::changed, this, &CaptureEngine::configurationChanged);
     m_defaultInputPoll.setInterval(defaultInputPollMilliseconds);
     connect(&m_defaultInputPoll, &QTimer::timeout, this, [this] {
-        if (defaultInput().id() != m_device.id())
+        // The chosen device coming or going, or a new default while none is chosen (or the
+        // chosen one is missing), moves the recording over.
+        if (MicrophoneChoice::input().id() != m_device.id())
             emit configurationChanged();
     });
     m_defaultInputPoll.start();

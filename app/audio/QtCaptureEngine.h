@@ -9,13 +9,13 @@
 
 class QMediaDevices;
 
-// Captures the default input through Qt Multimedia: a QAudioSource in the device's preferred
+// Captures the chosen (or default) input through Qt Multimedia: a QAudioSource in the device's preferred
 // format, living on its own thread. Reports a configuration change when the list of inputs or
 // the default input changes (also polled, since Qt's device signals are unreliable on Linux) or
 // when the source stops with an error.
 class QtCaptureEngine : public CaptureEngine {
 public:
-    // Picks the current default input.
+    // Picks the chosen input, or the current default (MicrophoneChoice).
     QtCaptureEngine();
     ~QtCaptureEngine() override;
 

@@ -19,6 +19,9 @@ public:
     static QKeySequence storedShortcut();
     static Result<void, ShortcutError> validate(const QKeySequence& sequence);
 
+    // Whether this desktop lets a program grab a key for the whole session at all; where it does
+    // not, the user binds `meravox --toggle` in the desktop's keyboard settings.
+    virtual bool isAvailable() const { return true; }
     // The shortcut currently held; empty when none.
     QKeySequence shortcut() const { return m_shortcut; }
 

@@ -136,6 +136,7 @@ QWidget* AppDelegate::popoverContent()
 void AppDelegate::createMainWindow()
 {
     m_mainWindow = std::make_unique<MainWindowController>(*m_appState);
+    m_mainWindow->setUpdateService(updateService());
 }
 
 void AppDelegate::showMainWindow()

@@ -162,6 +162,366 @@
     </message>
 </context>
 <context>
+    <name>ShortcutRecorder</name>
+    <message>
+        <source>Click and press the new shortcut.</source>
+        <translation>ይጫኑና አዲሱን አቋራጭ ይጫኑ።</translation>
+    </message>
+    <message>
+        <source>Press a shortcut…</source>
+        <translation>አቋራጭ ይጫኑ…</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsView</name>
+    <message>
+        <source>Free</source>
+        <translation>ነፃ</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>መለያ</translation>
+    </message>
+    <message>
+        <source>Beta</source>
+        <translation>ቤታ</translation>
+    </message>
+    <message>
+        <source>Unlimited</source>
+        <translation>ያልተገደበ</translation>
+    </message>
+    <message>
+        <source>Not yet known</source>
+        <translation>ገና አልታወቀም</translation>
+    </message>
+    <message>
+        <source>3 minutes a day. Create an account to get 7 minutes a day.</source>
+        <translation>በቀን 3 ደቂቃ። መለያ ሲፈጥሩ በቀን 7 ደቂቃ ይሆናል።</translation>
+    </message>
+    <message>
+        <source>7 minutes a day.</source>
+        <translation>በቀን 7 ደቂቃ።</translation>
+    </message>
+    <message>
+        <source>All features unlocked.</source>
+        <translation>ሁሉም አገልግሎቶች ተከፍተዋል።</translation>
+    </message>
+    <message>
+        <source>Shows up after your first dictation.</source>
+        <translation>የመጀመሪያውን ጽሑፍ ከጻፉ በኋላ ይታያል።</translation>
+    </message>
+</context>
+<context>
+    <name>PlanSection</name>
+    <message>
+        <source>Plan</source>
+        <translation>ዕቅድ</translation>
+    </message>
+</context>
+<context>
+    <name>GeneralSection</name>
+    <message>
+        <source>General</source>
+        <translation>አጠቃላይ</translation>
+    </message>
+    <message>
+        <source>Start at login</source>
+        <translation>ሲገቡ በራስ-ሰር ይጀምር</translation>
+    </message>
+    <message>
+        <source>Meravox is ready in the system tray whenever your computer starts.</source>
+        <translation>ኮምፒውተሩ ሲከፈት Meravox በስርዓት ትሪው ውስጥ ዝግጁ ይሆናል።</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageSection</name>
+    <message>
+        <source>Language</source>
+        <translation>ቋንቋ</translation>
+    </message>
+    <message>
+        <source>App language</source>
+        <translation>የመተግበሪያ ቋንቋ</translation>
+    </message>
+    <message>
+        <source>Dictation language</source>
+        <translation>የመናገሪያ ቋንቋ</translation>
+    </message>
+    <message>
+        <source>English words are written in Ge'ez script.</source>
+        <translation>እንግሊዝኛ ቃላት በግዕዝ ይጻፋሉ።</translation>
+    </message>
+    <message>
+        <source>Detects both. Genuinely English words stay in Latin script.</source>
+        <translation>አማርኛና እንግሊዝኛ ይለያል፤ የእንግሊዝኛ ቃላት በላቲን ይጻፋሉ።</translation>
+    </message>
+    <message>
+        <source>Runs on this computer — instant, offline, and it doesn't count against your daily minutes.</source>
+        <translation>በዚህ ኮምፒውተር ላይ ይሠራል — ፈጣን፣ ከመስመር ውጭ፣ ያለ ገደብ። ድምፅዎ አይላክም።</translation>
+    </message>
+    <message>
+        <source>Speed up English automatically</source>
+        <translation>እንግሊዝኛን በዚህ ኮምፒውተር ላይ በፍጥነት</translation>
+    </message>
+    <message>
+        <source>When you speak only English, it's transcribed instantly on this computer. Amharic still goes to the cloud as usual — you don't have to switch anything.</source>
+        <translation>እንግሊዝኛ ብቻ ሲናገሩ ወዲያውኑ በዚህ ኮምፒውተር ላይ ይጻፋል። አማርኛ እንደተለመደው በደመና።</translation>
+    </message>
+    <message>
+        <source>This mode can't write Amharic — it hears everything as English.</source>
+        <translation>ይህ ሁነታ አማርኛን አይጽፍም — ሁሉንም እንደ እንግሊዝኛ ይሰማል።</translation>
+    </message>
+    <message>
+        <source>"Amharic + English" now detects English on its own and is just as fast, and Amharic still works. You only need this mode to guarantee nothing ever leaves your computer.</source>
+        <translation>«አማርኛ + English» አሁን እንግሊዝኛን በራሱ ይለያል፣ እኩል ፈጣን ነው፣ አማርኛም ይሠራል። ይህ ሁነታ የሚያስፈልገው ምንም ነገር ከኮምፒውተርዎ እንዳይወጣ ለማረጋገጥ ብቻ ነው።</translation>
+    </message>
+    <message>
+        <source>Switch to Amharic + English</source>
+        <translation>ወደ «አማርኛ + English» ቀይር</translation>
+    </message>
+</context>
+<context>
+    <name>LocalModelRow</name>
+    <message>
+        <source>Checking…</source>
+        <translation>በመፈተሽ ላይ…</translation>
+    </message>
+    <message>
+        <source>On-device English isn't available on this computer. Use "Amharic + English" instead.</source>
+        <translation>በዚህ ኮምፒውተር ላይ እንግሊዝኛን በመሣሪያው ላይ መጻፍ አይቻልም። በምትኩ «አማርኛ + English»ን ይጠቀሙ።</translation>
+    </message>
+    <message>
+        <source>Check again</source>
+        <translation>እንደገና ፈትሽ</translation>
+    </message>
+    <message>
+        <source>Ready — English runs on this computer.</source>
+        <translation>ዝግጁ — በዚህ ኮምፒውተር ላይ ይሠራል።</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>እንደገና ሞክር</translation>
+    </message>
+</context>
+<context>
+    <name>AccuracySection</name>
+    <message>
+        <source>Accuracy</source>
+        <translation>ትክክለኛነት</translation>
+    </message>
+    <message>
+        <source>Auto-copy</source>
+        <translation>በራስ-ሰር ቅዳ</translation>
+    </message>
+    <message>
+        <source>Puts the finished transcript on the clipboard.</source>
+        <translation>ከተጻፈ በኋላ ጽሑፉን ወደ ቅንጥብ ሰሌዳ ያስቀምጣል።</translation>
+    </message>
+    <message>
+        <source>Add punctuation</source>
+        <translation>ሥርዓተ ነጥብ ጨምር</translation>
+    </message>
+    <message>
+        <source>Safe Amharic spelling and orthography are always applied. This also adds punctuation without changing words.</source>
+        <translation>ደህንነቱ የተጠበቀ የአማርኛ ፊደል አጻጻፍ ሁልጊዜ ይተገበራል። ይህ ደግሞ ቃላትን ሳይቀይር ሥርዓተ ነጥብ ይጨምራል።</translation>
+    </message>
+</context>
+<context>
+    <name>DictionarySection</name>
+    <message>
+        <source>Personal dictionary</source>
+        <translation>የግል መዝገበ ቃላት</translation>
+    </message>
+    <message>
+        <source>Names and special terms — helps them transcribe correctly.</source>
+        <translation>ስሞችና ልዩ ቃላት — ጽሑፉ በተሻለ እንዲጻፉ ይረዳል።</translation>
+    </message>
+    <message>
+        <source>Add a word</source>
+        <translation>ቃል ጨምር</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>ጨምር</translation>
+    </message>
+    <message>
+        <source>Empty for now</source>
+        <translation>ገና ባዶ ነው</translation>
+    </message>
+    <message>
+        <source>Kept spellings: </source>
+        <translation>“እንደተጻፈ ይቆይ” የተባሉ ቃላት፦ </translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>ዳግም አስጀምር</translation>
+    </message>
+</context>
+<context>
+    <name>FlowChips</name>
+    <message>
+        <source>Remove %1</source>
+        <translation>%1ን አስወግድ</translation>
+    </message>
+</context>
+<context>
+    <name>ShortcutSection</name>
+    <message>
+        <source>Shortcut</source>
+        <translation>አቋራጭ</translation>
+    </message>
+    <message>
+        <source>Dictation shortcut</source>
+        <translation>የመቅዳት አቋራጭ</translation>
+    </message>
+    <message>
+        <source>Tap once to start, again to stop.</source>
+        <translation>አንድ ጊዜ ለመጀመር፣ እንደገና ለማቆም ይጫኑ።</translation>
+    </message>
+    <message>
+        <source>This desktop doesn't let apps set a global shortcut. Add a shortcut in your system's keyboard settings that runs this command:</source>
+        <translation>ይህ ዴስክቶፕ መተግበሪያዎች ዓለም አቀፍ አቋራጭ እንዲያዘጋጁ አይፈቅድም። በስርዓቱ የቁልፍ ሰሌዳ ቅንብሮች ውስጥ ይህን ትዕዛዝ የሚያሄድ አቋራጭ ያክሉ፦</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>ቅዳ</translation>
+    </message>
+</context>
+<context>
+    <name>MicrophoneSection</name>
+    <message>
+        <source>Microphone</source>
+        <translation>ማይክሮፎን</translation>
+    </message>
+    <message>
+        <source>System default</source>
+        <translation>የስርዓቱ ነባሪ</translation>
+    </message>
+    <message>
+        <source>%1 (not connected)</source>
+        <translation>%1 (አልተገናኘም)</translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <translation>ሞክር</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>አቁም</translation>
+    </message>
+    <message>
+        <source>Testing… speak now.</source>
+        <translation>በመሞከር ላይ… አሁን ይናገሩ።</translation>
+    </message>
+    <message>
+        <source>The microphone works.</source>
+        <translation>ማይክሮፎኑ ይሠራል።</translation>
+    </message>
+    <message>
+        <source>No sound came through. Check the microphone.</source>
+        <translation>ምንም ድምፅ አልመጣም። ማይክሮፎኑን ያረጋግጡ።</translation>
+    </message>
+</context>
+<context>
+    <name>PermissionsSection</name>
+    <message>
+        <source>Permissions</source>
+        <translation>ፈቃዶች</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>ማይክሮፎን</translation>
+    </message>
+    <message>
+        <source>No microphone found</source>
+        <translation>ማይክሮፎን አልተገኘም</translation>
+    </message>
+    <message>
+        <source>Choose the microphone in your system's Sound settings.</source>
+        <translation>ማይክሮፎኑን በስርዓት ቅንብሮች → ድምጽ ውስጥ ይምረጡ።</translation>
+    </message>
+    <message>
+        <source>Auto-paste into other apps</source>
+        <translation>ወደ ሌሎች መተግበሪያዎች ራስ-ሰር መለጠፍ</translation>
+    </message>
+    <message>
+        <source>Meravox can't type into other apps in this session, so transcripts are copied instead: paste them with Ctrl+V. Typing needs an X11 session with the XTEST extension.</source>
+        <translation>Meravox በዚህ ክፍለ ጊዜ ወደ ሌሎች መተግበሪያዎች መጻፍ አይችልም፤ ስለዚህ ጽሑፉ ይቀዳል፦ በCtrl+V ይለጥፉት። መጻፍ የXTEST ቅጥያ ያለው የX11 ክፍለ ጊዜ ያስፈልገዋል።</translation>
+    </message>
+    <message>
+        <source>Show setup again</source>
+        <translation>የመጀመሪያ ማዋቀሪያን እንደገና አሳይ</translation>
+    </message>
+</context>
+<context>
+    <name>PrivacySection</name>
+    <message>
+        <source>Privacy</source>
+        <translation>ግላዊነት</translation>
+    </message>
+    <message>
+        <source>Help improve Amharic AI</source>
+        <translation>አማርኛ AI እንዲሻሻል ይርዱ</translation>
+    </message>
+    <message>
+        <source>Share future recordings for training. Turn off anytime.</source>
+        <translation>ከአሁን በኋላ ያሉ ቅጂዎችን ለስልጠና ያጋሩ። በማንኛውም ጊዜ ማጥፋት ይችላሉ።</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatesSection</name>
+    <message>
+        <source>Updates</source>
+        <translation>ዝማኔዎች</translation>
+    </message>
+    <message>
+        <source>Check for updates automatically</source>
+        <translation>ዝማኔዎችን በራስ-ሰር ፈትሽ</translation>
+    </message>
+    <message>
+        <source>Tells you when a new version is out. Nothing installs without asking.</source>
+        <translation>አዲስ ስሪት ሲገኝ ያሳውቅዎታል። ምንም በራሱ አይጫንም።</translation>
+    </message>
+    <message>
+        <source>Check now</source>
+        <translation>አሁን ፈትሽ</translation>
+    </message>
+</context>
+<context>
+    <name>AboutSection</name>
+    <message>
+        <source>About</source>
+        <translation>ስለ መተግበሪያው</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>ስሪት</translation>
+    </message>
+    <message>
+        <source>Built</source>
+        <translation>የተገነባበት</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>ቦታ</translation>
+    </message>
+</context>
+<context>
+    <name>LoginItemError</name>
+    <message>
+        <source>Start at login couldn't be turned on: the folder %1 can't be created.</source>
+        <translation>ሲገቡ በራስ-ሰር መጀመርን ማብራት አልተቻለም፦ %1 የተባለውን አቃፊ መፍጠር አይቻልም።</translation>
+    </message>
+    <message>
+        <source>Start at login couldn't be turned on: %1 can't be written (%2).</source>
+        <translation>ሲገቡ በራስ-ሰር መጀመርን ማብራት አልተቻለም፦ %1 ሊጻፍ አይችልም (%2)።</translation>
+    </message>
+    <message>
+        <source>Start at login couldn't be turned off: %1 can't be removed (%2).</source>
+        <translation>ሲገቡ በራስ-ሰር መጀመርን ማጥፋት አልተቻለም፦ %1 ሊሰረዝ አይችልም (%2)።</translation>
+    </message>
+</context>
+<context>
     <name>ProxyError</name>
     <message>
         <source>Something went wrong on our end. Please try again shortly.</source>

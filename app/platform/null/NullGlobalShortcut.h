@@ -9,6 +9,8 @@ class NullGlobalShortcut : public GlobalShortcut {
 public:
     using GlobalShortcut::GlobalShortcut;
 
+    bool isAvailable() const override { return false; }
+
 protected:
     Result<void, ShortcutError> grab(const QKeySequence& sequence) override;
     void release() override { }

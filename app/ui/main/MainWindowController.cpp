@@ -11,6 +11,7 @@
 #include "ui/main/MainWindowView.h"
 #include "ui/main/WindowActivation.h"
 #include "ui/popover/ChooseAudioFiles.h"
+#include "ui/settings/SettingsView.h"
 
 #include <QCursor>
 #include <QFileDialog>
@@ -33,6 +34,11 @@ MainWindowController::MainWindowController(AppState& appState, QObject* parent)
     m_view->setPageFactory(MainTab::impact, [this]() -> QWidget* {
         auto* page = new ImpactView(m_appState.history());
         connect(page, &ImpactView::dictateRequested, this, [this] { m_view->setSelection(MainTab::dictate); });
+        return page;
+    });
+    m_view->setPageFactory(MainTab::settings, [this]() -> QWidget* {
+        auto* page = new SettingsView(m_appState, m_updates);
+        connect(page, &SettingsView::setupRequested, this, &MainWindowController::setupRequested);
         return page;
     });
     m_window = new AudioDropHostingView(m_view);
@@ -58,6 +64,11 @@ QWidget& MainWindowController::window() const
 DictateView& MainWindowController::dictateView()
 {
     return *static_cast<DictateView*>(m_view->ensurePage(MainTab::dictate));
+}
+
+SettingsView& MainWindowController::settingsView()
+{
+    return *static_cast<SettingsView*>(m_view->ensurePage(MainTab::settings));
 }
 
 void MainWindowController::wireDrops()

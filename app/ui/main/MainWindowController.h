@@ -7,6 +7,8 @@ class AudioDropHostingView;
 class DictateView;
 class MainWindowView;
 class QWidget;
+class SettingsView;
+class UpdateService;
 
 // The main window "Meravox": made once and kept; closing hides it, and it keeps its tab. The whole
 // window is one drop target for audio files ("window"). Main thread only.
@@ -29,6 +31,14 @@ public:
     AudioDropHostingView& dropHost() const { return *m_window; }
     // The Dictate tab's page (made on first use).
     DictateView& dictateView();
+    // The Settings tab's page (made on first use).
+    SettingsView& settingsView();
+    // For the Settings tab's Updates section; set before the tab is first shown. Null: no section.
+    void setUpdateService(UpdateService* updates) { m_updates = updates; }
+
+signals:
+    // "Show setup again" in Settings.
+    void setupRequested();
 
 private:
     void wireDrops();
@@ -38,4 +48,5 @@ private:
     MainWindowView* m_view = nullptr;
     AudioDropHostingView* m_window = nullptr;
     bool m_shownBefore = false;
+    UpdateService* m_updates = nullptr;
 };

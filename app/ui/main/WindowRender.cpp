@@ -13,6 +13,9 @@
 #include "ui/main/MainTab.h"
 #include "ui/main/MainWindowController.h"
 #include "ui/main/MainWindowView.h"
+#if MERAVOX_UPDATES_ENABLED
+#include "updates/UpdateService.h"
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -66,6 +69,11 @@ int render(const CommandLine::RenderWindow& options, const QTemporaryDir& scratc
     AppState state(std::move(collaborators));
 
     MainWindowController controller(state);
+#if MERAVOX_UPDATES_ENABLED
+    // Shown, never started: the picture checks nothing.
+    UpdateService updates {UpdateService::Options {}};
+    controller.setUpdateService(&updates);
+#endif
     QWidget& window = controller.window();
     window.setAttribute(Qt::WA_DontShowOnScreen);
     window.resize(MainWindowController::defaultWidth, MainWindowController::defaultHeight);

@@ -69,12 +69,16 @@ TEST_F(MainWindowTest, ClosingHidesTheWindowWhichKeepsItsTab)
 
 TEST_F(MainWindowTest, PagesAreMadeByTheirFactoryOnFirstShowAndKept)
 {
+    // Tabs without a factory show a placeholder with the tab's title.
+    {
+        MainWindowView bare(*state);
+        bare.setSelection(MainTab::settings);
+        auto* placeholder = qobject_cast<QLabel*>(bare.currentPage());
+        ASSERT_NE(placeholder, nullptr);
+        EXPECT_EQ(placeholder->text(), QStringLiteral("Settings"));
+    }
+
     MainWindowView& view = controller->view();
-    // Tabs whose pages are not built yet show a placeholder with the tab's title.
-    view.setSelection(MainTab::settings);
-    auto* placeholder = qobject_cast<QLabel*>(view.currentPage());
-    ASSERT_NE(placeholder, nullptr);
-    EXPECT_EQ(placeholder->text(), QStringLiteral("Settings"));
 
     int made = 0;
     view.setPageFactory(MainTab::history, [&] {

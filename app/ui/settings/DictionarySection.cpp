@@ -1,0 +1,100 @@
+#include "ui/settings/DictionarySection.h"
+
+#include "store/SettingsKeys.h"
+#include "store/SettingsNotifier.h"
+#include "store/SharedStore.h"
+#include "ui/settings/FlowChips.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+DictionarySection::DictionarySection(QWidget* parent)
+    : SettingsSection(parent)
+{
+    m_description = descriptionLabel(this);
+    m_field = new QLineEdit(this);
+    m_add = new QPushButton(this);
+    auto* addRow = new QHBoxLayout;
+    addRow->setSpacing(8);
+    addRow->addWidget(m_field, 1);
+    addRow->addWidget(m_add);
+    m_chips = new FlowChips(this);
+    m_empty = descriptionLabel(this);
+    m_keptRow = new QWidget(this);
+    m_kept = new QLabel(m_keptRow);
+    m_reset = new QPushButton(m_keptRow);
+    auto* keptLayout = new QHBoxLayout(m_keptRow);
+    keptLayout->setContentsMargins(0, 0, 0, 0);
+    keptLayout->addWidget(m_kept, 1);
+    keptLayout->addWidget(m_reset);
+
+    body()->addWidget(m_description);
+    body()->addLayout(addRow);
+    body()->addWidget(m_chips);
+    body()->addWidget(m_empty);
+    body()->addWidget(m_keptRow);
+
+    connect(m_field, &QLineEdit::returnPressed, this, &DictionarySection::addWord);
+    connect(m_add, &QPushButton::clicked, this, &DictionarySection::addWord);
+    connect(m_chips, &FlowChips::removeRequested, this, &DictionarySection::removeWord);
+    connect(m_reset, &QPushButton::clicked, this, [this] {
+        SharedStore::clearKeptSpellings();
+        refresh();
+    });
+    // The editor adds words and kept spellings too, also from another process.
+    connect(&SettingsNotifier::instance(), &SettingsNotifier::changed, this, [this](const QString& key) {
+        if (key == SharedStore::Key::dictionary.key() || key == SharedStore::Key::spellKeptWords.key())
+            refresh();
+    });
+    retranslate();
+}
+
+bool DictionarySection::emptyShown() const
+{
+    return !m_empty->isHidden();
+}
+
+QString DictionarySection::keptLine() const
+{
+    return m_keptRow->isHidden() ? QString() : m_kept->text();
+}
+
+void DictionarySection::addWord()
+{
+    SharedStore::addToPersonalDictionary(m_field->text());
+    m_field->clear();
+    refresh();
+}
+
+void DictionarySection::removeWord(const QString& word)
+{
+    QStringList words = SharedStore::personalDictionary();
+    if (words.removeAll(word) > 0)
+        SharedStore::setValue(SharedStore::Key::dictionary, words);
+    refresh();
+}
+
+void DictionarySection::refresh()
+{
+    const QStringList words = SharedStore::personalDictionary();
+    m_chips->setItems(words);
+    m_chips->setVisible(!words.isEmpty());
+    m_empty->setVisible(words.isEmpty());
+    const qsizetype kept = SharedStore::keptSpellings().size();
+    m_keptRow->setVisible(kept > 0);
+    m_kept->setText(tr("Kept spellings: ") + QString::number(kept));
+}
+
+void DictionarySection::retranslate()
+{
+    setTitle(tr("Personal dictionary"));
+    m_description->setText(tr("Names and special terms — helps them transcribe correctly."));
+    m_field->setPlaceholderText(tr("Add a word"));
+    m_add->setText(tr("Add"));
+    m_empty->setText(tr("Empty for now"));
+    m_reset->setText(tr("Reset"));
+    refresh();
+}

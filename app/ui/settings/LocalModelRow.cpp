@@ -1,0 +1,124 @@
+#include "ui/settings/LocalModelRow.h"
+
+#include "core/AppState.h"
+#include "core/LocalEnglishReadiness.h"
+#include "english/LocalEnglishTranscriber.h"
+#include "english/ModelInstallError.h"
+#include "ui/Appearance.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+LocalModelRow::LocalModelRow(AppState& appState, QWidget* parent)
+    : QWidget(parent)
+    , m_appState(appState)
+{
+    m_text = new QLabel(this);
+    m_text->setWordWrap(true);
+    m_text->setFont(Appearance::font(font(), 12));
+    m_action = new QPushButton(this);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(m_text, 1);
+    layout->addWidget(m_action, 0, Qt::AlignVCenter);
+    connect(m_action, &QPushButton::clicked, this, &LocalModelRow::prepare);
+    connect(&appState, &AppState::localEnglishStateChanged, this, &LocalModelRow::refresh);
+    refresh();
+}
+
+LocalModelRow::ModelState LocalModelRow::modelState(const AppState& appState)
+{
+    using Kind = LocalEnglishState::Kind;
+    const LocalEnglishReadiness& readiness = appState.englishReadiness();
+    const auto assets = [&] { return readiness.transcriber().assetStatus(); };
+    const LocalEnglishState state = appState.localEnglishState();
+    switch (state.kind) {
+    case Kind::unknown:
+        switch (assets()) {
+        case LocalEnglishTranscriber::AssetStatus::unsupported:
+            return {ModelState::Kind::unavailable, {}};
+        case LocalEnglishTranscriber::AssetStatus::supported:
+            return {ModelState::Kind::notInstalled, {}};
+        case LocalEnglishTranscriber::AssetStatus::installed:
+            return {ModelState::Kind::installed, {}};
+        }
+        break;
+    case Kind::unsupported:
+        return {ModelState::Kind::unavailable, {}};
+    case Kind::preparing:
+        return {ModelState::Kind::checking, {}};
+    case Kind::ready:
+        return {ModelState::Kind::installed, {}};
+    case Kind::failed:
+        // The model is missing: installing the package is the way forward, not a retry.
+        if (assets() == LocalEnglishTranscriber::AssetStatus::supported)
+            return {ModelState::Kind::notInstalled, {}};
+        return {ModelState::Kind::failed, state.reason};
+    }
+    return {ModelState::Kind::unavailable, {}};
+}
+
+QString LocalModelRow::text() const
+{
+    return m_text->text();
+}
+
+void LocalModelRow::refresh()
+{
+    display(m_preparing ? ModelState {ModelState::Kind::checking, {}} : modelState(m_appState));
+}
+
+void LocalModelRow::prepare()
+{
+    m_preparing = true;
+    refresh();
+    // Joins a preparation that is already running rather than starting a second one.
+    [](QPointer<LocalModelRow> row, AppState& appState) -> QCoro::Task<> {
+        co_await appState.ensureLocalEnglish();
+        if (!row)
+            co_return;
+        row->m_preparing = false;
+        row->refresh();
+    }(this, m_appState);
+}
+
+void LocalModelRow::display(const ModelState& state)
+{
+    m_state = state;
+    using Kind = ModelState::Kind;
+    QString text;
+    QString action;
+    switch (state.kind) {
+    case Kind::checking:
+        text = tr("Checking…");
+        break;
+    case Kind::unavailable:
+        text = tr("On-device English isn't available on this computer. Use \"Amharic + English\" instead.");
+        break;
+    case Kind::notInstalled:
+        text = ModelInstallError {ModelInstallError::Kind::notInstalled}.description();
+        action = tr("Check again");
+        break;
+    case Kind::installed:
+        text = tr("Ready — English runs on this computer.");
+        break;
+    case Kind::failed:
+        text = state.text;
+        action = tr("Retry");
+        break;
+    }
+    m_text->setText(text);
+    m_action->setText(action);
+    m_action->setVisible(!action.isEmpty());
+}
+
+void LocalModelRow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
+    QWidget::changeEvent(event);
+}

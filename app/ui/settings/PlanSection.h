@@ -1,0 +1,30 @@
+#pragma once
+
+#include "ui/settings/SettingsSection.h"
+
+class AppState;
+class QLabel;
+
+// "Plan": the plan's name, today's remaining minutes (red once the user is out of quota) and
+// what the plan gives.
+class PlanSection : public SettingsSection {
+    Q_OBJECT
+public:
+    explicit PlanSection(AppState& appState, QWidget* parent = nullptr);
+
+    QString planName() const;
+    // Empty while the remaining seconds are unknown.
+    QString remainingLine() const;
+    bool remainingShownAsOut() const { return m_out; }
+    QString description() const;
+
+protected:
+    void retranslate() override;
+
+private:
+    AppState& m_appState;
+    QLabel* m_name = nullptr;
+    QLabel* m_remaining = nullptr;
+    QLabel* m_description = nullptr;
+    bool m_out = false;
+};
