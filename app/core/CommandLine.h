@@ -9,7 +9,18 @@
 
 // What the user asked of `meravox` on its command line.
 struct CommandLine {
-    enum class Action { run, help, version, invalid, transcribe, renderPopover, renderSpellcheck, renderWindow };
+    enum class Action {
+        run,
+        help,
+        version,
+        invalid,
+        transcribe,
+        renderPopover,
+        renderOnboarding,
+        renderSpellcheck,
+        renderWindow,
+        authProbe,
+    };
 
     Action action = Action::run;
     // With `run`: what this launch asks of the running instance (or of itself when it is the first).
@@ -27,6 +38,13 @@ struct CommandLine {
         bool sample = false;
         std::optional<qint64> quota;
     } renderPopover;
+    // With `renderOnboarding`: the PNG (empty: mvx-onboarding.png in the temporary folder), the
+    // dark appearance and the page (0 to 4).
+    struct RenderOnboarding {
+        QString path;
+        bool dark = false;
+        int page = 0;
+    } renderOnboarding;
     // With `renderSpellcheck`: the folder for the PNGs; empty means the temporary folder.
     QString renderSpellcheckDirectory;
     // With `renderWindow`: the tab ("impact", "dictate", "history", "settings", "account"), the

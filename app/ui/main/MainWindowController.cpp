@@ -1,6 +1,9 @@
 #include "ui/main/MainWindowController.h"
 
+#include "auth/AuthService.h"
 #include "core/AppState.h"
+#include "core/QuotaModel.h"
+#include "ui/account/AccountView.h"
 #include "ui/dictate/DictateView.h"
 #include "ui/drop/AudioDropHandler.h"
 #include "ui/drop/AudioDropHostingView.h"
@@ -23,6 +26,9 @@ MainWindowController::MainWindowController(AppState& appState, QObject* parent)
         auto* page = new DictateView(m_appState);
         connect(page, &DictateView::audioFileRequested, this, &MainWindowController::chooseAudioFiles);
         return page;
+    });
+    m_view->setPageFactory(MainTab::account, [this]() -> QWidget* {
+        return new AccountView(m_accountService ? *m_accountService : AuthService::shared(), m_appState.quota());
     });
     m_window = new AudioDropHostingView(m_view);
     m_window->setWindowTitle(QStringLiteral("Meravox"));

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class AppState;
+class AuthService;
 class AudioDropHostingView;
 class DictateView;
 class MainWindowView;
@@ -29,6 +30,8 @@ public:
     AudioDropHostingView& dropHost() const { return *m_window; }
     // The Dictate tab's page (made on first use).
     DictateView& dictateView();
+    // The account the Account tab shows; AuthService::shared() unless set before the tab is made.
+    void setAccountService(AuthService* service) { m_accountService = service; }
 
 private:
     void wireDrops();
@@ -38,4 +41,5 @@ private:
     MainWindowView* m_view = nullptr;
     AudioDropHostingView* m_window = nullptr;
     bool m_shownBefore = false;
+    AuthService* m_accountService = nullptr;
 };
