@@ -35,16 +35,17 @@ QString AutostartLoginItem::entryPath()
         + QStringLiteral("/autostart/com.tamsel.meravox.desktop");
 }
 
-bool AutostartLoginItem::registerItem()
+Result<void, LoginItemError> AutostartLoginItem::registerItem()
 {
     const QString path = entryPath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return LoginItemError {LoginItemError::Kind::folderUnavailable, folder, {}};
     // The path of the running executable, so a build tree or a relocated install starts itself.
     const QString executable = QCoreApplication::applicationFilePath();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
+        return LoginItemError {LoginItemError::Kind::writeFailed, path, file.errorString()};
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=Meravox\n"
@@ -56,13 +57,22 @@ bool AutostartLoginItem::registerItem()
                                          "X-GNOME-Autostart-enabled=true\n")
                               .arg(execValue(executable));
     file.write(entry.toUtf8());
-    return file.commit();
+    if (!file.commit())
+        return LoginItemError {LoginItemError::Kind::writeFailed, path, file.errorString()};
+    return {};
 }
 
-bool AutostartLoginItem::unregisterItem()
+Result<void, LoginItemError> AutostartLoginItem::unregisterItem()
 {
     const QString path = entryPath();
-    return !QFileInfo::exists(path) || QFile::remove(path);
+    const QFileInfo info(path);
+    // A dangling link is an entry too: exists() follows it and says no.
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    QFile file(path);
+    if (!file.remove())
+        return LoginItemError {LoginItemError::Kind::removeFailed, path, file.errorString()};
+    return {};
 }
 
 LoginItem::Status AutostartLoginItem::status() const

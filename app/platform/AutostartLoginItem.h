@@ -12,7 +12,7 @@ public:
     // `path` as the Exec= value of a desktop entry (quoted and escaped where needed).
     static QString execValue(QString path);
 
-    bool registerItem() override;
-    bool unregisterItem() override;
+    Result<void, LoginItemError> registerItem() override;
+    Result<void, LoginItemError> unregisterItem() override;
     Status status() const override;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/Result.h"
+#include "platform/LoginItemError.h"
+
 // Starting this program when the user logs in.
 class LoginItem {
 public:
@@ -7,8 +10,10 @@ public:
 
     virtual ~LoginItem() = default;
 
-    // False when the entry could not be written or removed.
-    virtual bool registerItem() = 0;
-    virtual bool unregisterItem() = 0;
+    // The error says which file could not be written or removed, and why.
+    virtual Result<void, LoginItemError> registerItem() = 0;
+    virtual Result<void, LoginItemError> unregisterItem() = 0;
     virtual Status status() const = 0;
+
+    bool isEnabled() const { return status() == Status::enabled; }
 };

@@ -162,6 +162,32 @@
     </message>
 </context>
 <context>
+    <name>ShortcutRecorder</name>
+    <message>
+        <source>Click and press the new shortcut.</source>
+        <translation>ይጫኑና አዲሱን አቋራጭ ይጫኑ።</translation>
+    </message>
+    <message>
+        <source>Press a shortcut…</source>
+        <translation>አቋራጭ ይጫኑ…</translation>
+    </message>
+</context>
+<context>
+    <name>LoginItemError</name>
+    <message>
+        <source>Start at login couldn't be turned on: the folder %1 can't be created.</source>
+        <translation>ሲገቡ በራስ-ሰር መጀመርን ማብራት አልተቻለም፦ %1 የተባለውን አቃፊ መፍጠር አይቻልም።</translation>
+    </message>
+    <message>
+        <source>Start at login couldn't be turned on: %1 can't be written (%2).</source>
+        <translation>ሲገቡ በራስ-ሰር መጀመርን ማብራት አልተቻለም፦ %1 ሊጻፍ አይችልም (%2)።</translation>
+    </message>
+    <message>
+        <source>Start at login couldn't be turned off: %1 can't be removed (%2).</source>
+        <translation>ሲገቡ በራስ-ሰር መጀመርን ማጥፋት አልተቻለም፦ %1 ሊሰረዝ አይችልም (%2)።</translation>
+    </message>
+</context>
+<context>
     <name>ProxyError</name>
     <message>
         <source>Something went wrong on our end. Please try again shortly.</source>

@@ -1,8 +1,13 @@
 #include "TestHome.h"
 #include "platform/AutostartLoginItem.h"
+#include "store/InterfaceLanguage.h"
+#include "store/SettingsKeys.h"
+#include "store/SharedStore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +20,7 @@ TEST(AutostartLoginItem, RegisterWritesTheEntryAndUnregisterRemovesIt)
 
     ASSERT_TRUE(item.registerItem());
     EXPECT_EQ(item.status(), LoginItem::Status::enabled);
+    EXPECT_TRUE(item.isEnabled());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString entry = QString::fromUtf8(file.readAll());
@@ -49,6 +55,55 @@ TEST(AutostartLoginItem, AnEntrySwitchedOffByTheDesktopIsNotEnabled)
     file.write("[Desktop Action other]\nHidden=true\n");
     file.close();
     EXPECT_EQ(item.status(), LoginItem::Status::enabled);
+}
+
+// The folder or the entry in the way: the error names the file, the switch stays where it was.
+TEST(AutostartLoginItem, FailuresSayWhichFileAndWhy)
+{
+    SharedStore::setValue(SharedStore::Key::uiLanguage, QStringLiteral("en"));
+    InterfaceLanguage::instance().refresh();
+    AutostartLoginItem item;
+    const QString path = AutostartLoginItem::entryPath();
+    const QString folder = QFileInfo(path).absolutePath();
+
+    // A plain file where the autostart folder belongs.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).absolutePath()));
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const auto refused = item.registerItem();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind, LoginItemError::Kind::folderUnavailable);
+    EXPECT_EQ(refused.error().description(),
+        QStringLiteral("Start at login couldn't be turned on: the folder %1 can't be created.").arg(folder));
+    EXPECT_FALSE(item.isEnabled());
+    ASSERT_TRUE(QFile::remove(folder));
+
+    // A folder (not empty, so nothing removes it) where the entry belongs: even root cannot write
+    // or remove it as a file.
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+    const auto unwritable = item.registerItem();
+    ASSERT_FALSE(unwritable);
+    EXPECT_EQ(unwritable.error().kind, LoginItemError::Kind::writeFailed);
+    EXPECT_EQ(unwritable.error().path, path);
+    EXPECT_FALSE(unwritable.error().detail.isEmpty());
+    EXPECT_TRUE(unwritable.error().description().startsWith(
+        QStringLiteral("Start at login couldn't be turned on: %1 can't be written (").arg(path)))
+        << unwritable.error().description().toStdString();
+    const auto unremovable = item.unregisterItem();
+    ASSERT_FALSE(unremovable);
+    EXPECT_EQ(unremovable.error().kind, LoginItemError::Kind::removeFailed);
+    EXPECT_TRUE(unremovable.error().description().startsWith(
+        QStringLiteral("Start at login couldn't be turned off: %1 can't be removed (").arg(path)))
+        << unremovable.error().description().toStdString();
+    EXPECT_TRUE(QFileInfo(path).isDir());
+
+    // A dangling link is an entry of ours to remove.
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/nonexistent/meravox.desktop"), path));
+    ASSERT_TRUE(item.unregisterItem());
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
 }
 
 TEST(AutostartLoginItem, ExecValueQuoting)

@@ -2,19 +2,27 @@
 
 #include "platform/LoginItem.h"
 
+#include <optional>
+
+// `failure`, when set, is what every register and unregister answers, leaving the state as it was.
 class FakeLoginItem : public LoginItem {
 public:
     bool registered = false;
+    std::optional<LoginItemError> failure;
 
-    bool registerItem() override
+    Result<void, LoginItemError> registerItem() override
     {
+        if (failure)
+            return *failure;
         registered = true;
-        return true;
+        return {};
     }
-    bool unregisterItem() override
+    Result<void, LoginItemError> unregisterItem() override
     {
+        if (failure)
+            return *failure;
         registered = false;
-        return true;
+        return {};
     }
     Status status() const override { return registered ? Status::enabled : Status::notRegistered; }
 };
