@@ -107,8 +107,12 @@ void AppDelegate::launchFinished(const InstanceRequest& request)
     else if (!QSystemTrayIcon::isSystemTrayAvailable())
         // Without a tray nothing else of Meravox would be visible.
         showMainWindow();
-    if (!setUp)
+    if (setUp) {
+        qCInfo(lcMeravox) << "setup complete";
+    } else {
+        qCInfo(lcMeravox) << "setup not finished";
         showOnboarding();
+    }
 }
 
 OnboardingWindowController* AppDelegate::onboarding() const
@@ -124,6 +128,7 @@ void AppDelegate::showOnboarding()
         desktop.typingAllowed = [paster = m_platform->paster.get()] { return paster->isAllowed(); };
         desktop.makeRecorder = []() -> std::unique_ptr<Recorder> { return std::make_unique<AudioRecorder>(); };
         desktop.loginItem = m_platform->loginItem.get();
+        desktop.globalShortcut = m_platform->globalShortcut.get();
         m_onboarding = new OnboardingWindowController(*m_appState, std::move(desktop));
         qCInfo(lcMeravox) << "setup shown";
         connect(m_onboarding, &OnboardingWindowController::closed, this, [this] {

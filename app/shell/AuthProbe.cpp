@@ -19,8 +19,8 @@ constexpr auto callbackWait = std::chrono::minutes(10);
 
 void printError(const QString& domain, int code, const QString& description)
 {
-    std::fprintf(stderr, "RESULT: ERROR domain=%s code=%d description=%s\n", qPrintable(domain), code,
-        qPrintable(description));
+    std::fprintf(
+        stderr, "RESULT: ERROR domain=%s code=%d description=%s\n", qPrintable(domain), code, qPrintable(description));
 }
 
 void printLine(const char* name, bool value)
@@ -65,7 +65,12 @@ int run(int argc, char* argv[])
 
     QGuiApplication app(argc, argv);
     InterfaceLanguage::instance().refresh();
-    instance.listen();
+    if (!instance.listen()) {
+        printLine("can start", false);
+        printLine("did start", false);
+        printError(QStringLiteral("meravox.auth-probe"), 1, QStringLiteral("Cannot listen for the sign-in link."));
+        return 0;
+    }
 
     // Only the sign-in page is made; the store is never written.
     AuthClient client(std::make_shared<SessionStore>());
@@ -81,7 +86,8 @@ int run(int argc, char* argv[])
     printLine("did start", started);
     if (!started) {
         client.forgetPendingSignIn();
-        printError(QStringLiteral("meravox.auth-probe"), 2, QStringLiteral("Couldn't open the web browser for sign-in."));
+        printError(
+            QStringLiteral("meravox.auth-probe"), 2, QStringLiteral("Couldn't open the web browser for sign-in."));
         return 0;
     }
 

@@ -35,8 +35,7 @@ QString accountLine(const AccountKind& account, const QString& email)
 
 QString planLine(const std::optional<QString>& tier, std::optional<qint64> limitSeconds, bool signedIn)
 {
-    const QString effective
-        = tier.value_or(signedIn ? QStringLiteral("account") : QStringLiteral("free"));
+    const QString effective = tier.value_or(signedIn ? QStringLiteral("account") : QStringLiteral("free"));
     QString name;
     if (effective == QLatin1String("beta"))
         name = tr("Beta access");

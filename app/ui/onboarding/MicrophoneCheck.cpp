@@ -23,10 +23,8 @@ bool MicrophoneCheck::start()
     if (m_recorder)
         return true;
     std::unique_ptr<Recorder> recorder = m_factory ? m_factory() : nullptr;
-    if (!recorder || !recorder->start()) {
-        emit finished(false);
+    if (!recorder || !recorder->start())
         return false;
-    }
     m_recorder = std::move(recorder);
     m_poll.start();
     m_deadline.start(duration);

@@ -23,7 +23,7 @@ public:
     explicit MicrophoneCheck(RecorderFactory factory, QObject* parent = nullptr);
     ~MicrophoneCheck() override;
 
-    // False when no microphone could be opened (and the check has already ended).
+    // False when no microphone could be opened; `finished` then never comes.
     bool start();
     bool isRunning() const { return m_recorder != nullptr; }
     // The recorder of the running check, for a live meter; null otherwise.

@@ -47,9 +47,8 @@ int render(const CommandLine::RenderOnboarding& options, const QTemporaryDir& sc
     controller.view().setPage(options.page);
     window.show();
 
-    const QString path = options.path.isEmpty()
-        ? QDir(QDir::tempPath()).filePath(QStringLiteral("mvx-onboarding.png"))
-        : options.path;
+    const QString path
+        = options.path.isEmpty() ? QDir(QDir::tempPath()).filePath(QStringLiteral("mvx-onboarding.png")) : options.path;
     QImage image(window.size() * scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);

@@ -2,6 +2,7 @@
 
 #include "audio/Recorder.h"
 #include "core/AppState.h"
+#include "log/Log.h"
 #include "platform/GlobalShortcut.h"
 #include "platform/LoginItem.h"
 #include "store/InterfaceLanguage.h"
@@ -15,6 +16,8 @@
 #include "ui/onboarding/PermissionCard.h"
 #include "ui/onboarding/ProgressDots.h"
 #include "ui/popover/PopoverStyle.h"
+#include "ui/shortcut/ShortcutRecorder.h"
+#include "ui/shortcut/ShortcutRecorderBinding.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -84,8 +87,8 @@ OnboardingView::OnboardingView(AppState& appState, Desktop desktop, QWidget* par
 {
     setAutoFillBackground(true);
 
-    m_back = new QPushButton(Symbol::icon(QStringLiteral("chevron.left"), palette().color(QPalette::ButtonText)),
-        QString(), this);
+    m_back = new QPushButton(
+        Symbol::icon(QStringLiteral("chevron.left"), palette().color(QPalette::ButtonText)), QString(), this);
     m_back->setFlat(true);
     m_back->setFixedSize(32, 28);
     m_dots = new ProgressDots(pageCount, this);
@@ -196,8 +199,8 @@ QWidget* OnboardingView::makeStepsPage()
         number->setAlignment(Qt::AlignCenter);
         number->setFont(Appearance::font(font(), 14, QFont::Bold));
         const QColor accent = PopoverStyle::accent(palette());
-        number->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 14px; }")
-                                  .arg(accent.name()));
+        number->setStyleSheet(
+            QStringLiteral("QLabel { color: white; background: %1; border-radius: 14px; }").arg(accent.name()));
         row->addWidget(number, 0, Qt::AlignTop);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(2);
@@ -291,13 +294,12 @@ QWidget* OnboardingView::makeDonePage()
     auto* shortcutRow = new QHBoxLayout;
     m_shortcutTitle = line(page, 13, false);
     m_shortcutTitle->setFont(Appearance::font(font(), 13, QFont::DemiBold));
-    m_shortcutValue = line(page, 13, false);
-    m_shortcutValue->setFont(Appearance::font(font(), 13, QFont::Medium));
-    m_shortcutValue->setStyleSheet(QStringLiteral("QLabel { border: 1px solid %1; border-radius: 6px; padding: 3px 8px; }")
-                                       .arg(PopoverStyle::hairline(palette()).name(QColor::HexArgb)));
+    m_shortcutRecorder = new ShortcutRecorder(page);
+    if (m_desktop.globalShortcut)
+        bindShortcutRecorder(*m_shortcutRecorder, *m_desktop.globalShortcut);
     shortcutRow->addStretch();
-    shortcutRow->addWidget(m_shortcutTitle);
-    shortcutRow->addWidget(m_shortcutValue);
+    shortcutRow->addWidget(m_shortcutTitle, 0, Qt::AlignTop);
+    shortcutRow->addWidget(m_shortcutRecorder);
     shortcutRow->addStretch();
     layout->addLayout(shortcutRow);
     m_startAtLogin = new QCheckBox(page);
@@ -310,8 +312,7 @@ QWidget* OnboardingView::makeDonePage()
 void OnboardingView::retranslate()
 {
     const QString shortcut = shortcutText();
-    m_language->setText(InterfaceLanguage::instance().isAmharic() ? QStringLiteral("English")
-                                                                  : QStringLiteral("አማርኛ"));
+    m_language->setText(InterfaceLanguage::instance().isAmharic() ? QStringLiteral("English") : QStringLiteral("አማርኛ"));
     m_back->setToolTip(tr("Back"));
     m_back->setAccessibleName(tr("Back"));
     m_welcomeTitle->setText(QStringLiteral("Meravox"));
@@ -343,7 +344,6 @@ void OnboardingView::retranslate()
     m_doneLines[1]->setText(tr("Amharic and English"));
     m_doneLines[2]->setText(tr("Your transcripts stay on this computer"));
     m_shortcutTitle->setText(tr("Shortcut"));
-    m_shortcutValue->setText(shortcut);
     m_startAtLogin->setText(tr("Start automatically at login"));
     m_dots->setIndex(m_page);
     refresh();
@@ -450,9 +450,11 @@ void OnboardingView::advance()
         setPage(m_page + 1);
         return;
     }
-    // A failure to register is not worth a word here; the Settings switch reports it.
-    if (m_startAtLogin->isChecked() && m_desktop.loginItem)
-        m_desktop.loginItem->registerItem();
+    // A failure is not worth a word here (the Settings switch reports it); the log keeps it.
+    if (m_startAtLogin->isChecked() && m_desktop.loginItem) {
+        if (const auto registered = m_desktop.loginItem->registerItem(); !registered)
+            qCInfo(lcMeravox) << "start at login unavailable:" << registered.error().description();
+    }
     emit finished();
 }
 
@@ -481,10 +483,11 @@ void OnboardingView::checkMicrophone()
         return;
     m_micCheck = std::make_unique<MicrophoneCheck>(m_desktop.makeRecorder);
     connect(m_micCheck.get(), &MicrophoneCheck::finished, this, &OnboardingView::microphoneChecked);
-    if (m_micCheck->start()) {
+    m_micSilent = false;
+    if (m_micCheck->start())
         m_micMeter->setSample(m_micCheck->recorder()->meterSource());
-        m_micSilent = false;
-    }
+    else
+        m_micCheck.reset();
     refresh();
 }
 

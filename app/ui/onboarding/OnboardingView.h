@@ -7,6 +7,7 @@
 #include <memory>
 
 class AppState;
+class GlobalShortcut;
 class ChoiceCard;
 class LoginItem;
 class MicrophoneCheck;
@@ -17,6 +18,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class Recorder;
+class ShortcutRecorder;
 class VoiceMeter;
 
 // The setup walk-through: welcome, how dictation works, whether recordings may be shared, the
@@ -45,6 +47,8 @@ public:
         std::function<std::unique_ptr<Recorder>()> makeRecorder;
         // Start at login; not owned.
         LoginItem* loginItem = nullptr;
+        // The session's shortcut, which a newly recorded chord replaces at once; not owned.
+        GlobalShortcut* globalShortcut = nullptr;
     };
 
     OnboardingView(AppState& appState, Desktop desktop, QWidget* parent = nullptr);
@@ -85,7 +89,7 @@ public:
     QLabel* typingNote() const { return m_typingNote; }
     VoiceMeter* microphoneMeter() const { return m_micMeter; }
     QCheckBox* startAtLoginSwitch() const { return m_startAtLogin; }
-    QLabel* shortcutLabel() const { return m_shortcutValue; }
+    ShortcutRecorder* shortcutRecorder() const { return m_shortcutRecorder; }
     bool isCheckingMicrophone() const;
 
 signals:
@@ -152,6 +156,6 @@ private:
     QLabel* m_doneTitle = nullptr;
     QLabel* m_doneLines[3] = {};
     QLabel* m_shortcutTitle = nullptr;
-    QLabel* m_shortcutValue = nullptr;
+    ShortcutRecorder* m_shortcutRecorder = nullptr;
     QCheckBox* m_startAtLogin = nullptr;
 };
