@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -94,15 +95,16 @@ OnboardingView::OnboardingView(AppState& appState, Desktop desktop, QWidget* par
     m_dots = new ProgressDots(pageCount, this);
     m_language = new QPushButton(this);
     m_language->setFlat(true);
-    auto* topBar = new QHBoxLayout;
-    topBar->addWidget(m_back);
-    topBar->addStretch();
-    topBar->addWidget(m_dots, 0, Qt::AlignVCenter);
-    topBar->addStretch();
-    topBar->addWidget(m_language);
-    // Keeps the dots centred whether or not the back button is shown.
-    auto* backSlot = new QWidget(this);
-    backSlot->setFixedWidth(32);
+    // Equal side columns keep the dots centred whatever the back and language buttons measure.
+    auto* topBar = new QGridLayout;
+    topBar->addWidget(m_back, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    topBar->addWidget(m_dots, 0, 1, Qt::AlignCenter);
+    topBar->addWidget(m_language, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
+    topBar->setColumnStretch(0, 1);
+    topBar->setColumnStretch(2, 1);
+    QSizePolicy keepRoom = m_back->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_back->setSizePolicy(keepRoom);
 
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(makeWelcomePage());
@@ -135,7 +137,6 @@ OnboardingView::OnboardingView(AppState& appState, Desktop desktop, QWidget* par
     layout->addWidget(m_pages, 1);
     layout->addWidget(m_bottom);
     layout->addWidget(m_caption);
-    delete backSlot;
 
     connect(m_back, &QPushButton::clicked, this, [this] { setPage(m_page - 1); });
     connect(m_language, &QPushButton::clicked, this, &OnboardingView::switchLanguage);
@@ -282,6 +283,7 @@ QWidget* OnboardingView::makeDonePage()
         auto* row = new QHBoxLayout;
         row->addWidget(symbolLabel(QStringLiteral("checkmark"), 14, PopoverStyle::accent(palette()), page));
         label = line(page, 13, false);
+        label->setWordWrap(false);
         row->addWidget(label, 1);
         checks->addLayout(row);
     }

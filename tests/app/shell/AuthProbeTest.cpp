@@ -70,8 +70,8 @@ TEST(AuthProbeRedaction, RemovesTheCodeTheStateAndAnyFragment)
         {"meravox://auth-callback?code=a&code=b", "meravox://auth-callback"},
     };
     for (const auto& [in, out] : rows)
-        EXPECT_EQ(AuthProbe::redacted(QUrl(QString::fromLatin1(in))).toString(QUrl::FullyEncoded),
-            QString::fromLatin1(out))
+        EXPECT_EQ(
+            AuthProbe::redacted(QUrl(QString::fromLatin1(in))).toString(QUrl::FullyEncoded), QString::fromLatin1(out))
             << in;
 }
 
@@ -82,7 +82,8 @@ TEST_F(AuthProbeTest, OpensTheGoogleSignInAndReportsTheCallbackWithoutItsSecrets
     EXPECT_TRUE(run.out.contains(QStringLiteral("application id: com.tamsel.meravox"))) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("can start: yes"))) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("did start: yes"))) << run.out.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("RESULT: callback=meravox://auth-callback\n"))) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("RESULT: callback=meravox://auth-callback\n")))
+        << run.err.toStdString();
 
     const auto pages = backend.requests(FakeBackend::Call::authAuthorize);
     ASSERT_EQ(pages.size(), 1u);

@@ -108,7 +108,8 @@ TEST(AccountTexts, LinesFromAccountAndAllowance)
         QStringLiteral("a@example.com"));
     EXPECT_EQ(AccountTexts::accountLine(AccountKind::apple(), {}), QStringLiteral("Signed in with Apple"));
     EXPECT_EQ(AccountTexts::accountLine(AccountKind::google(), {}), QStringLiteral("Signed in with Google"));
-    EXPECT_EQ(AccountTexts::accountLine(AccountKind::fromOther(QStringLiteral("github")), {}), QStringLiteral("github"));
+    EXPECT_EQ(
+        AccountTexts::accountLine(AccountKind::fromOther(QStringLiteral("github")), {}), QStringLiteral("github"));
     EXPECT_EQ(AccountTexts::accountLine(AccountKind::anonymous(), {}), QStringLiteral("No account"));
 
     struct Credit {
@@ -154,8 +155,8 @@ TEST_F(AccountViewTest, PlanRemainingAndCreditFollowTheStoredAllowance)
             "2 min left today · resets at midnight", {}, true},
         {"89 s rounds down", "free", 89, 89, 0, false, "Free plan · 1 min/day", "1 min left today · resets at midnight",
             {}, true},
-        {"90 s rounds up", "free", 90, 0, 0, false, "Free plan · 2 min/day", "0 min left today · resets at midnight", {},
-            true},
+        {"90 s rounds up", "free", 90, 0, 0, false, "Free plan · 2 min/day", "0 min left today · resets at midnight",
+            {}, true},
         {"limit under a minute", "free", 20, 20, 0, false, "Free plan · 1 min/day",
             "0 min left today · resets at midnight", {}, true},
         {"beta with credit", "beta", 3600, 2520, 5400, false, "Beta access · 60 min/day",
@@ -165,7 +166,8 @@ TEST_F(AccountViewTest, PlanRemainingAndCreditFollowTheStoredAllowance)
         {"account tier", "account", {}, {}, 0, false, "Free plan · with account · 7 min/day", {}, {}, false},
         {"unknown tier", "gold", 600, 600, 0, false, "Free plan · 10 min/day", "10 min left today · resets at midnight",
             {}, true},
-        {"yesterday's snapshot", "free", 180, 150, 3661, true, "Free plan · 3 min/day", {}, "Hours: 1 h 1 m left", false},
+        {"yesterday's snapshot", "free", 180, 150, 3661, true, "Free plan · 3 min/day", {}, "Hours: 1 h 1 m left",
+            false},
     };
     QuotaChip chip(*state);
     for (const Row& row : rows) {
@@ -250,8 +252,8 @@ TEST_F(AccountViewTest, CancelEndsTheWaitWithoutAnError)
 
 TEST_F(AccountViewTest, DeletionFailureKeepsTheUserSignedInWithTheRedText)
 {
-    const QJsonObject session = backend.issueAuthSession(
-        FakeBackend::authUser(QStringLiteral("apple"), QStringLiteral("almaz@example.com")));
+    const QJsonObject session
+        = backend.issueAuthSession(FakeBackend::authUser(QStringLiteral("apple"), QStringLiteral("almaz@example.com")));
     auto store = std::make_shared<SessionStore>();
     runTask(store->save(QJsonDocument(session).toJson(QJsonDocument::Compact)));
     view.reset();

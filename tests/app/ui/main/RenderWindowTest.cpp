@@ -55,6 +55,8 @@ TEST(RenderWindow, DrawsEachTabAtTwiceItsSizeAndLeavesTheUsersFilesAlone)
         {{"dictate", "sample"}},
         {{"dictate", "dark"}},
         {{"impact"}},
+        {{"account", "sample"}},
+        {{"account"}},
     };
     QList<QImage> images;
     for (const Row& row : rows) {
@@ -73,6 +75,8 @@ TEST(RenderWindow, DrawsEachTabAtTwiceItsSizeAndLeavesTheUsersFilesAlone)
     }
     EXPECT_NE(images[0], images[1]);
     EXPECT_NE(images[0], images[2]);
+    // The sample signs a Google account in from a session kept in memory only.
+    EXPECT_NE(images[3], images[4]);
     EXPECT_FALSE(QFileInfo::exists(settings)) << "the harness wrote the user's settings";
     EXPECT_TRUE(QDir(QFileInfo(settings).path()).isEmpty() || !QFileInfo::exists(QFileInfo(settings).path()));
 }

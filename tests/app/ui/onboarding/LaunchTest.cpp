@@ -64,7 +64,8 @@ TEST(LaunchDecision, SetupOpensUntilItHasBeenFinished)
         EXPECT_TRUE(program.waitForFinished(10000));
         // Read from the file, as the next launch will.
         const QSettings file(SharedStore::store().filePath(), QSettings::IniFormat);
-        EXPECT_EQ(file.value(QStringLiteral("mvx_mac_onboardingComplete"), false).toBool(), row.complete.value_or(false));
+        EXPECT_EQ(
+            file.value(QStringLiteral("mvx_mac_onboardingComplete"), false).toBool(), row.complete.value_or(false));
     }
 }
 

@@ -17,7 +17,8 @@ protected:
     void SetUp() override
     {
         const QString failure = server.start();
-        REQUIRE_TEST_TOOLS(failure.isEmpty() ? QString() : QStringLiteral("no sound server could be started: ") + failure);
+        REQUIRE_TEST_TOOLS(
+            failure.isEmpty() ? QString() : QStringLiteral("no sound server could be started: ") + failure);
         OnboardingTest::SetUp();
     }
 
@@ -45,8 +46,8 @@ TEST_F(MicrophoneCardPulse, HeldOnceTheSoundServerHasAnInput)
     EXPECT_FALSE(view.bottomButton()->isEnabled());
 
     bool ok = false;
-    server.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=room")},
-        &ok);
+    server.pactl(
+        {QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=room")}, &ok);
     ASSERT_TRUE(ok);
     server.pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
                      QStringLiteral("source_name=mic"), QStringLiteral("master=room.monitor")},
