@@ -3,10 +3,12 @@
 #include "log/Log.h"
 #include "platform/SingleInstance.h"
 #include "shell/AppDelegate.h"
+#include "shell/AuthProbe.h"
 #include "store/InterfaceLanguage.h"
 #include "ui/editor/SpellcheckRender.h"
 #include "ui/impact/ImpactRender.h"
 #include "ui/main/WindowRender.h"
+#include "ui/onboarding/OnboardingRender.h"
 #include "ui/popover/PopoverRender.h"
 
 #include <QApplication>
@@ -73,6 +75,10 @@ int main(int argc, char* argv[])
         return ImpactRender::run(argc, argv, command.renderImpact);
     case CommandLine::Action::renderWindow:
         return WindowRender::run(argc, argv, command.renderWindow);
+    case CommandLine::Action::renderOnboarding:
+        return OnboardingRender::run(argc, argv, command.renderOnboarding);
+    case CommandLine::Action::authProbe:
+        return AuthProbe::run(argc, argv);
     case CommandLine::Action::run:
         break;
     }

@@ -77,8 +77,8 @@ void BM_PasteOverheadWith10MBImage(benchmark::State& state)
             QCoro::waitFor(TranscriptDelivery::paste(*platform, QStringLiteral("ሰላም"), std::nullopt));
         }));
         // The wait for the target to read the clipboard is the paste's design, not its overhead.
-        state.SetIterationTime(
-            double(clock.nsecsElapsed()) / 1e9 - std::chrono::duration<double>(TranscriptDelivery::restoreDelay).count());
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9
+            - std::chrono::duration<double>(TranscriptDelivery::restoreDelay).count());
     }
     state.counters["gui_stall_ms"] = stall;
 }

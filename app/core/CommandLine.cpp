@@ -121,6 +121,31 @@ CommandLine parseRenderSpellcheck(const QStringList& arguments, qsizetype switch
     return result;
 }
 
+const QString renderOnboardingSwitch = QStringLiteral("--render-onboarding");
+const QString authProbeSwitch = QStringLiteral("--auth-probe");
+
+// `meravox --render-onboarding [PATH] [dark] [page=N]`: a picture of one onboarding page.
+CommandLine parseRenderOnboarding(const QStringList& arguments, qsizetype switchIndex)
+{
+    CommandLine result;
+    result.action = CommandLine::Action::renderOnboarding;
+    const QRegularExpression pagePattern(QStringLiteral("^page=([0-4])$"));
+    for (qsizetype i = switchIndex + 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("dark"))
+            result.renderOnboarding.dark = true;
+        else if (const auto match = pagePattern.match(argument); match.hasMatch())
+            result.renderOnboarding.page = match.captured(1).toInt();
+        else if (argument.startsWith(QLatin1String("page=")))
+            return invalid(QStringLiteral("page= takes a page from 0 to 4: %1").arg(argument));
+        else if (i == switchIndex + 1 && !argument.isEmpty() && !argument.startsWith(QLatin1Char('-')))
+            result.renderOnboarding.path = argument;
+        else
+            return invalid(QStringLiteral("Unknown argument for --render-onboarding: %1").arg(argument));
+    }
+    return result;
+}
+
 // `meravox --render-window TAB [PATH] [dark] [sample]`: a picture of the main window on one tab.
 CommandLine parseRenderWindow(const QStringList& arguments, qsizetype switchIndex)
 {
@@ -173,10 +198,19 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         return parseRenderPopover(arguments, index);
     if (const qsizetype index = arguments.indexOf(renderImpactSwitch); index > 0)
         return parseRenderImpact(arguments, index);
+    if (const qsizetype index = arguments.indexOf(renderOnboardingSwitch); index > 0)
+        return parseRenderOnboarding(arguments, index);
     if (const qsizetype index = arguments.indexOf(renderSpellcheckSwitch); index > 0)
         return parseRenderSpellcheck(arguments, index);
     if (const qsizetype index = arguments.indexOf(renderWindowSwitch); index > 0)
         return parseRenderWindow(arguments, index);
+    if (const qsizetype index = arguments.indexOf(authProbeSwitch); index > 0) {
+        if (arguments.size() > index + 1)
+            return invalid(QStringLiteral("--auth-probe takes no arguments"));
+        CommandLine result;
+        result.action = Action::authProbe;
+        return result;
+    }
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Meravox — dictation for Amharic and English. Press the shortcut, speak, press it again: "

@@ -16,9 +16,11 @@ struct CommandLine {
         invalid,
         transcribe,
         renderPopover,
+        renderOnboarding,
         renderSpellcheck,
         renderWindow,
-        renderImpact
+        renderImpact,
+        authProbe,
     };
 
     Action action = Action::run;
@@ -37,6 +39,13 @@ struct CommandLine {
         bool sample = false;
         std::optional<qint64> quota;
     } renderPopover;
+    // With `renderOnboarding`: the PNG (empty: mvx-onboarding.png in the temporary folder), the
+    // dark appearance and the page (0 to 4).
+    struct RenderOnboarding {
+        QString path;
+        bool dark = false;
+        int page = 0;
+    } renderOnboarding;
     // With `renderSpellcheck`: the folder for the PNGs; empty means the temporary folder.
     QString renderSpellcheckDirectory;
     // With `renderWindow`: the tab ("impact", "dictate", "history", "settings", "account"), the

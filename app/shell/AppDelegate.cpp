@@ -1,5 +1,7 @@
 #include "shell/AppDelegate.h"
 
+#include "audio/AudioRecorder.h"
+#include "audio/QtCaptureEngine.h"
 #include "audio/Recorder.h"
 #include "auth/AuthService.h"
 #include "core/AppState.h"
@@ -9,6 +11,7 @@
 #include "platform/SingleInstance.h"
 #include "store/SharedStore.h"
 #include "ui/main/MainWindowController.h"
+#include "ui/onboarding/OnboardingWindowController.h"
 #include "ui/pill/DictationHUDController.h"
 #include "ui/popover/ChooseAudioFiles.h"
 #include "ui/popover/GearMenu.h"
@@ -38,7 +41,10 @@ AppDelegate::AppDelegate(SingleInstance& instance, QObject* parent)
     m_appState = std::make_unique<AppState>(std::move(collaborators));
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    delete m_onboarding;
+}
 
 void AppDelegate::createUpdateService()
 {
@@ -91,6 +97,9 @@ void AppDelegate::launchFinished(const InstanceRequest& request)
     createStatusItem();
     connect(&m_instance, &SingleInstance::requestReceived, this, &AppDelegate::handle);
     m_appState->reloadQuota();
+    // A Linux first launch asks for no permissions, so nothing else would explain the shortcut
+    // and where Meravox lives; an unfinished setup is offered again.
+    const bool setUp = SharedStore::value(SharedStore::Key::onboardingComplete);
     []() -> QCoro::Task<> { co_await AuthService::shared().restoreSession(); }();
     m_appState->refreshLocalEnglishReadiness();
     if (request.kind != InstanceRequest::Kind::show)
@@ -98,6 +107,37 @@ void AppDelegate::launchFinished(const InstanceRequest& request)
     else if (!QSystemTrayIcon::isSystemTrayAvailable())
         // Without a tray nothing else of Meravox would be visible.
         showMainWindow();
+    if (setUp) {
+        qCInfo(lcMeravox) << "setup complete";
+    } else {
+        qCInfo(lcMeravox) << "setup not finished";
+        showOnboarding();
+    }
+}
+
+OnboardingWindowController* AppDelegate::onboarding() const
+{
+    return m_onboarding;
+}
+
+void AppDelegate::showOnboarding()
+{
+    if (!m_onboarding) {
+        OnboardingView::Desktop desktop;
+        desktop.microphonePresent = [] { return !QtCaptureEngine::defaultInput().isNull(); };
+        desktop.typingAllowed = [paster = m_platform->paster.get()] { return paster->isAllowed(); };
+        desktop.makeRecorder = []() -> std::unique_ptr<Recorder> { return std::make_unique<AudioRecorder>(); };
+        desktop.loginItem = m_platform->loginItem.get();
+        desktop.globalShortcut = m_platform->globalShortcut.get();
+        m_onboarding = new OnboardingWindowController(*m_appState, std::move(desktop));
+        qCInfo(lcMeravox) << "setup shown";
+        connect(m_onboarding, &OnboardingWindowController::closed, this, [this] {
+            if (m_onboarding)
+                m_onboarding->deleteLater();
+            m_onboarding = nullptr;
+        });
+    }
+    m_onboarding->showWindow();
 }
 
 void AppDelegate::registerShortcut()

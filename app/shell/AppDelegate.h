@@ -3,12 +3,14 @@
 #include "platform/InstanceRequest.h"
 
 #include <QObject>
+#include <QPointer>
 
 #include <memory>
 
 class AppState;
 class DictationHUDController;
 class MainWindowController;
+class OnboardingWindowController;
 class SingleInstance;
 class StatusItemController;
 class UpdateService;
@@ -30,6 +32,11 @@ public:
     void handle(const InstanceRequest& request);
 
     AppState& appState() const { return *m_appState; }
+    // Opens the setup window at its first page, or brings the open one in front ("Show setup
+    // again" in Settings, and the first launch).
+    void showOnboarding();
+    // Null while the setup window is not open.
+    OnboardingWindowController* onboarding() const;
     // Null in builds without the update service.
     UpdateService* updateService() const;
 
@@ -52,4 +59,6 @@ private:
     std::unique_ptr<DictationHUDController> m_dictationHUD;
     std::unique_ptr<StatusItemController> m_statusItemController;
     std::unique_ptr<MainWindowController> m_mainWindow;
+    // Lives while its window is open; forgotten on close, so the next showing starts afresh.
+    QPointer<OnboardingWindowController> m_onboarding;
 };

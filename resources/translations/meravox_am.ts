@@ -1119,4 +1119,268 @@
         <translation>ቃላት በ%1 ቀናት</translation>
     </message>
 </context>
+<context>
+    <name>AccountTexts</name>
+    <message>
+        <source>No account</source>
+        <translation>መለያ የለም</translation>
+    </message>
+    <message>
+        <source>Signed in with Apple</source>
+        <translation>በ Apple ገብተዋል</translation>
+    </message>
+    <message>
+        <source>Signed in with Google</source>
+        <translation>በ Google ገብተዋል</translation>
+    </message>
+    <message>
+        <source>Beta access</source>
+        <translation>የቤታ መዳረሻ</translation>
+    </message>
+    <message>
+        <source>Unlimited</source>
+        <translation>ያልተገደበ</translation>
+    </message>
+    <message>
+        <source>Free plan · with account</source>
+        <translation>ነጻ እቅድ · በመለያ</translation>
+    </message>
+    <message>
+        <source>Free plan</source>
+        <translation>ነጻ እቅድ</translation>
+    </message>
+    <message>
+        <source>%1 · %2 min/day</source>
+        <translation>%1 · በቀን %2 ደቂቃ</translation>
+    </message>
+    <message>
+        <source>%1 min left today · resets at midnight</source>
+        <translation>ዛሬ %1 ደቂቃ ቀርቷል · እኩለ ሌሊት ላይ ይታደሳል</translation>
+    </message>
+    <message>
+        <source>Hours: %1 left</source>
+        <translation>ሰዓታት፦ %1 ቀርቷል</translation>
+    </message>
+    <message>
+        <source>%1 h</source>
+        <translation>%1 ሰዓት</translation>
+    </message>
+    <message>
+        <source>%1 h %2 m</source>
+        <translation>%1 ሰዓት %2 ደቂቃ</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 ሰከንድ</translation>
+    </message>
+    <message>
+        <source>%1 m</source>
+        <translation>%1 ደቂቃ</translation>
+    </message>
+</context>
+<context>
+    <name>AccountView</name>
+    <message>
+        <source>Account</source>
+        <translation>መለያ</translation>
+    </message>
+    <message>
+        <source>Create a free account to get 7 minutes a day (3 without). No password needed.</source>
+        <translation>ነጻ መለያ ሲፈጥሩ በቀን 7 ደቂቃ ያገኛሉ (ያለ መለያ 3)። የይለፍ ቃል አያስፈልግም።</translation>
+    </message>
+    <message>
+        <source>Continue with Apple</source>
+        <translation>በ Apple ይቀጥሉ</translation>
+    </message>
+    <message>
+        <source>Continue with Google</source>
+        <translation>በ Google ይቀጥሉ</translation>
+    </message>
+    <message>
+        <source>Finish signing in in your web browser…</source>
+        <translation>በድር አሳሽዎ ውስጥ መግባትዎን ያጠናቅቁ…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>ይቅር</translation>
+    </message>
+    <message>
+        <source>Sign out</source>
+        <translation>ውጣ</translation>
+    </message>
+    <message>
+        <source>Delete account</source>
+        <translation>መለያ ሰርዝ</translation>
+    </message>
+    <message>
+        <source>Deleting your account can't be undone.</source>
+        <translation>መለያ መሰረዝ ዳግም መመለስ አይቻልም።</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressDots</name>
+    <message>
+        <source>Step %1 of %2</source>
+        <translation>ደረጃ %1 ከ%2</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingView</name>
+    <message>
+        <source>Back</source>
+        <translation>ተመለስ</translation>
+    </message>
+    <message>
+        <source>Meravox — write with your voice</source>
+        <translation>Meravox — በድምፅዎ ይጻፉ</translation>
+    </message>
+    <message>
+        <source>Speak in any app and the text lands where your cursor is. Amharic first.</source>
+        <translation>በማንኛውም መተግበሪያ ውስጥ ተናግረው ይጻፉ። አማርኛ በቅድሚያ።</translation>
+    </message>
+    <message>
+        <source>How it works</source>
+        <translation>እንዴት እንደሚሠራ</translation>
+    </message>
+    <message>
+        <source>Press %1</source>
+        <translation>%1 ይጫኑ</translation>
+    </message>
+    <message>
+        <source>In any app — Firefox, Slack, LibreOffice. Meravox stays in the system tray.</source>
+        <translation>በማንኛውም መተግበሪያ ውስጥ — Firefox፣ Slack፣ LibreOffice።</translation>
+    </message>
+    <message>
+        <source>Say what you mean</source>
+        <translation>ይናገሩ</translation>
+    </message>
+    <message>
+        <source>A small bar shows it's listening.</source>
+        <translation>ትንሽ መስኮት ድምፅዎን ያሳያል።</translation>
+    </message>
+    <message>
+        <source>Press %1 again</source>
+        <translation>እንደገና %1</translation>
+    </message>
+    <message>
+        <source>The text is typed straight in where your cursor was.</source>
+        <translation>ጽሑፉ በቀጥታ ጠቋሚው ባለበት ይገባል።</translation>
+    </message>
+    <message>
+        <source>Your recordings</source>
+        <translation>ግላዊነት</translation>
+    </message>
+    <message>
+        <source>Your choice, and you can change it any time in Settings.</source>
+        <translation>ምርጫው የእርስዎ ነው። በማንኛውም ጊዜ በቅንብሮች መቀየር ይችላሉ።</translation>
+    </message>
+    <message>
+        <source>Keep them private</source>
+        <translation>የግል አጠቃቀም</translation>
+    </message>
+    <message>
+        <source>Your audio is never kept for training.</source>
+        <translation>ድምፅዎ ለስልጠና አይቀመጥም።</translation>
+    </message>
+    <message>
+        <source>Help Amharic grow</source>
+        <translation>አማርኛ AI እንዲሻሻል ይርዱ</translation>
+    </message>
+    <message>
+        <source>Your clips help improve Amharic speech recognition.</source>
+        <translation>ቅጂዎችዎ ሞዴሉን ያሻሽላሉ።</translation>
+    </message>
+    <message>
+        <source>Two permissions</source>
+        <translation>ሁለት ፈቃዶች</translation>
+    </message>
+    <message>
+        <source>Meravox can't do its job without these.</source>
+        <translation>ያለእነዚህ መተግበሪያው መሥራት አይችልም።</translation>
+    </message>
+    <message>
+        <source>Microphone</source>
+        <translation>ማይክሮፎን</translation>
+    </message>
+    <message>
+        <source>To hear what you say.</source>
+        <translation>ንግግርዎን ለመስማት።</translation>
+    </message>
+    <message>
+        <source>Allow</source>
+        <translation>ፍቀድ</translation>
+    </message>
+    <message>
+        <source>Auto-paste into other apps</source>
+        <translation>ወደ ሌሎች መተግበሪያዎች ራስ-ሰር መለጠፍ</translation>
+    </message>
+    <message>
+        <source>To type the text into the app you're using.</source>
+        <translation>ጽሑፉን በሌላ መተግበሪያ ውስጥ ለመለጠፍ።</translation>
+    </message>
+    <message>
+        <source>Open Settings</source>
+        <translation>ክፈት</translation>
+    </message>
+    <message>
+        <source>You're all set</source>
+        <translation>ዝግጁ ነዎት</translation>
+    </message>
+    <message>
+        <source>Dictate in any app</source>
+        <translation>በማንኛውም መተግበሪያ ውስጥ መጻፍ</translation>
+    </message>
+    <message>
+        <source>Amharic and English</source>
+        <translation>አማርኛ እና English</translation>
+    </message>
+    <message>
+        <source>Your transcripts stay on this computer</source>
+        <translation>ጽሑፎችዎ በዚህ ኮምፒውተር ላይ ይቀመጣሉ</translation>
+    </message>
+    <message>
+        <source>Shortcut</source>
+        <translation>አቋራጭ</translation>
+    </message>
+    <message>
+        <source>Start automatically at login</source>
+        <translation>ኮምፒውተሩ ሲከፈት በራስ-ሰር ይጀምር</translation>
+    </message>
+    <message>
+        <source>Get started</source>
+        <translation>እንጀምር</translation>
+    </message>
+    <message>
+        <source>Start dictating</source>
+        <translation>መጻፍ ጀምር</translation>
+    </message>
+    <message>
+        <source>Continue</source>
+        <translation>ቀጥል</translation>
+    </message>
+    <message>
+        <source>Waiting for permissions…</source>
+        <translation>ፈቃዶችን በመጠበቅ ላይ…</translation>
+    </message>
+    <message>
+        <source>This continues on its own once both are granted.</source>
+        <translation>ሁለቱም ሲፈቀዱ ራሱ ይቀጥላል።</translation>
+    </message>
+    <message>
+        <source>Say a few words…</source>
+        <translation>ጥቂት ቃላት ይናገሩ…</translation>
+    </message>
+    <message>
+        <source>Nothing was heard. Check the microphone in your system's Sound settings.</source>
+        <translation>ምንም ድምፅ አልተሰማም። ማይክሮፎኑን በስርዓት ቅንብሮች → ድምጽ ውስጥ ያረጋግጡ።</translation>
+    </message>
+    <message>
+        <source>No microphone was found. Connect one or choose it in your system's Sound settings.</source>
+        <translation>ማይክሮፎን አልተገኘም። አንዱን ያገናኙ ወይም በስርዓት ቅንብሮች → ድምጽ ውስጥ ይምረጡት።</translation>
+    </message>
+    <message>
+        <source>This desktop doesn't let Meravox type into other apps. Your text will be copied for you to paste.</source>
+        <translation>ይህ ዴስክቶፕ Meravox ወደ ሌሎች መተግበሪያዎች እንዲጽፍ አይፈቅድም። ጽሑፍዎ እንዲለጥፉት ይቀዳል።</translation>
+    </message>
+</context>
 </TS>

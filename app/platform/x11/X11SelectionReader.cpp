@@ -40,8 +40,8 @@ public:
 
     bool hasOwner()
     {
-        const auto owner = xcbReply(xcb_get_selection_owner_reply(
-            m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr));
+        const auto owner = xcbReply(
+            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_selection), nullptr));
         return owner && owner->owner != XCB_NONE;
     }
 
@@ -97,8 +97,8 @@ public:
         const auto whole = property(true, uint32_t((size + 3) / 4));
         if (!whole)
             return std::nullopt;
-        return QByteArray(static_cast<const char*>(xcb_get_property_value(whole.get())),
-            xcb_get_property_value_length(whole.get()));
+        return QByteArray(
+            static_cast<const char*>(xcb_get_property_value(whole.get())), xcb_get_property_value_length(whole.get()));
     }
 
 private:

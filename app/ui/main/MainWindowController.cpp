@@ -1,8 +1,11 @@
 #include "ui/main/MainWindowController.h"
 
+#include "auth/AuthService.h"
 #include "core/AppState.h"
+#include "core/QuotaModel.h"
 #include "history/TranscriptionHistory.h"
 #include "platform/Platform.h"
+#include "ui/account/AccountView.h"
 #include "ui/dictate/DictateView.h"
 #include "ui/drop/AudioDropHandler.h"
 #include "ui/drop/AudioDropHostingView.h"
@@ -40,6 +43,9 @@ MainWindowController::MainWindowController(AppState& appState, QObject* parent)
         auto* page = new SettingsView(m_appState, m_updates);
         connect(page, &SettingsView::setupRequested, this, &MainWindowController::setupRequested);
         return page;
+    });
+    m_view->setPageFactory(MainTab::account, [this]() -> QWidget* {
+        return new AccountView(m_accountService ? *m_accountService : AuthService::shared(), m_appState.quota());
     });
     m_window = new AudioDropHostingView(m_view);
     m_window->setWindowTitle(QStringLiteral("Meravox"));

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class AppState;
+class AuthService;
 class AudioDropHostingView;
 class DictateView;
 class MainWindowView;
@@ -39,6 +40,8 @@ public:
 signals:
     // "Show setup again" in Settings.
     void setupRequested();
+    // The account the Account tab shows; AuthService::shared() unless set before the tab is made.
+    void setAccountService(AuthService* service) { m_accountService = service; }
 
 private:
     void wireDrops();
@@ -49,4 +52,5 @@ private:
     AudioDropHostingView* m_window = nullptr;
     bool m_shownBefore = false;
     UpdateService* m_updates = nullptr;
+    AuthService* m_accountService = nullptr;
 };

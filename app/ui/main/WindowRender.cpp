@@ -1,10 +1,14 @@
 #include "ui/main/WindowRender.h"
 
 #include "audio/NoMicrophone.h"
+#include "auth/AuthService.h"
+#include "auth/AuthSession.h"
+#include "auth/SessionStore.h"
 #include "core/AppState.h"
 #include "history/TranscriptionHistory.h"
 #include "platform/PlatformLoader.h"
 #include "store/InterfaceLanguage.h"
+#include "store/SharedStore.h"
 #include "ui/Appearance.h"
 #include "ui/dictate/DictateView.h"
 #include "ui/editor/AmharicTextEditor.h"
@@ -18,9 +22,12 @@
 #endif
 
 #include <QApplication>
+#include <QCoroTask>
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QImageWriter>
+#include <QJsonDocument>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -46,6 +53,27 @@ int write(QWidget& window, const QString& path)
     return 0;
 }
 
+// The Account tab's sample: a Google account on a beta plan with an hour and a half of credit.
+// The session lives in the store's memory only and the backend address points at a closed
+// loopback port, so the account comes from the stored session and nothing leaves the machine.
+QCoro::Task<> signInSample(SessionStore& store, AuthService& account, AppState& state)
+{
+    SharedStore::setValue(SharedStore::Key::backendURL, QStringLiteral("http://127.0.0.1:1"));
+    SharedStore::updateQuota(QStringLiteral("beta"), 3600, 2520, true, 5400);
+    state.reloadQuota();
+    AuthSession session;
+    session.accessToken = QStringLiteral("sample");
+    session.tokenType = QStringLiteral("bearer");
+    session.expiresIn = 3600;
+    session.expiresAt = QDateTime::currentSecsSinceEpoch() + 3600;
+    session.refreshToken = QStringLiteral("sample");
+    session.user.id = QStringLiteral("00000000-0000-4000-8000-000000000000");
+    session.user.email = QStringLiteral("abebe.kebede@example.com");
+    session.user.identityProviders = {QStringLiteral("google")};
+    co_await store.save(QJsonDocument(session.toJson()).toJson(QJsonDocument::Compact));
+    co_await account.restoreSession();
+}
+
 int render(const CommandLine::RenderWindow& options, const QTemporaryDir& scratch)
 {
     QApplication::setStyle(QStringLiteral("Fusion"));
@@ -68,7 +96,10 @@ int render(const CommandLine::RenderWindow& options, const QTemporaryDir& scratc
     collaborators.relaunch = [] { return false; };
     AppState state(std::move(collaborators));
 
+    auto accountStore = std::make_shared<SessionStore>();
+    AuthService account(accountStore);
     MainWindowController controller(state);
+    controller.setAccountService(&account);
 #if MERAVOX_UPDATES_ENABLED
     // Shown, never started: the picture checks nothing.
     UpdateService updates {UpdateService::Options {}};
@@ -101,6 +132,19 @@ int render(const CommandLine::RenderWindow& options, const QTemporaryDir& scratc
         QCoreApplication::exec();
         return status;
     }
+    if (tab == MainTab::account && options.sample) {
+        int status = 1;
+        QTimer::singleShot(0, &window, [&] {
+            [](SessionStore& store, AuthService& account, AppState& state, QWidget& window, QString path,
+                int& status) -> QCoro::Task<> {
+                co_await signInSample(store, account, state);
+                status = write(window, path);
+                QCoreApplication::quit();
+            }(*accountStore, account, state, window, path, status);
+        });
+        QCoreApplication::exec();
+        return status;
+    }
     return write(window, path);
 }
 
@@ -127,6 +171,8 @@ int run(int argc, char* argv[], const CommandLine::RenderWindow& options)
     }
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
         qputenv(variable, QFile::encodeName(scratch.filePath(QString::fromLatin1(variable))));
+    // Nor the user's keyring: the secret service is asked over a bus nobody listens on.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(scratch.filePath(QStringLiteral("no-bus"))));
     QApplication app(argc, argv);
     return render(options, scratch);
 }

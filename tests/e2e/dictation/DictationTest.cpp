@@ -122,6 +122,8 @@ TEST_F(DictationEndToEnd, SpokenEnglishLandsInTheFocusedLineEditAndTheClipboardC
     store.setBool(SharedStore::Key::autoCopy.key(), false);
     store.setString(SharedStore::Key::uiLanguage.key(), QStringLiteral("en"));
     store.setString(SharedStore::Key::backendURL.key(), QStringLiteral("http://127.0.0.1:9"));
+    // A returning user: the setup window of a first launch would take the focus.
+    store.setBool(SharedStore::Key::onboardingComplete.key(), true);
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));

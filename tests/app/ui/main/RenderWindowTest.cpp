@@ -58,6 +58,8 @@ TEST(RenderWindow, DrawsEachTabAtTwiceItsSizeAndLeavesTheUsersFilesAlone)
         {{"impact", "sample"}},
         {{"history"}},
         {{"history", "sample"}},
+        {{"account", "sample"}},
+        {{"account"}},
     };
     QList<QImage> images;
     for (const Row& row : rows) {
@@ -79,6 +81,8 @@ TEST(RenderWindow, DrawsEachTabAtTwiceItsSizeAndLeavesTheUsersFilesAlone)
     // The sample fills the Impact and History tabs, which are otherwise empty.
     EXPECT_NE(images[2], images[3]);
     EXPECT_NE(images[4], images[5]);
+    // The sample signs a Google account in from a session kept in memory only.
+    EXPECT_NE(images[6], images[7]);
     EXPECT_FALSE(QFileInfo::exists(settings)) << "the harness wrote the user's settings";
     EXPECT_TRUE(QDir(QFileInfo(settings).path()).isEmpty() || !QFileInfo::exists(QFileInfo(settings).path()));
 }

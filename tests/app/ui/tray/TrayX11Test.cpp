@@ -6,6 +6,7 @@
 #include "TestHome.h"
 #include "platform/PlatformLoader.h"
 #include "platform/X11TestDisplay.h"
+#include "store/SharedStore.h"
 #include "ui/tray/StatusPopover.h"
 
 #include <QCursor>
@@ -235,6 +236,8 @@ TEST_F(TrayX11, ThePopoverOpensAtThePointerUntilATrayStartsAndThenHangsBelowTheI
 // launch (from the application menu) brings it in front of the window the user is working in.
 TEST_F(TrayX11, WithoutATrayTheMainWindowOpensAndALaterLaunchBringsItInFront)
 {
+    // A returning user: the setup window would open beside the main window on a first launch.
+    SharedStore::setValue(SharedStore::Key::onboardingComplete, true);
     const QString meravox = TestHome::binaryPath(QStringLiteral("bin/meravox"));
     QProcess program;
     program.setProcessChannelMode(QProcess::MergedChannels);

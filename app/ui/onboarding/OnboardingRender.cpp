@@ -1,0 +1,84 @@
+#include "ui/onboarding/OnboardingRender.h"
+
+#include "audio/NoMicrophone.h"
+#include "core/AppState.h"
+#include "history/TranscriptionHistory.h"
+#include "platform/PlatformLoader.h"
+#include "store/InterfaceLanguage.h"
+#include "ui/Appearance.h"
+#include "ui/onboarding/OnboardingWindowController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QImageWriter>
+#include <QStyle>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr qreal scale = 2;
+
+int render(const CommandLine::RenderOnboarding& options, const QTemporaryDir& scratch)
+{
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setPalette(options.dark ? Appearance::darkPalette() : QApplication::style()->standardPalette());
+    InterfaceLanguage::instance().refresh();
+
+    std::unique_ptr<Platform> platform = PlatformLoader::loadNull();
+    AppState::Collaborators collaborators;
+    collaborators.platform = platform.get();
+    collaborators.recorder = std::make_unique<NoMicrophone>();
+    collaborators.history = std::make_unique<TranscriptionHistory>(scratch.filePath(QStringLiteral("history.json")));
+    collaborators.observeWake = false;
+    collaborators.relaunch = [] { return false; };
+    AppState state(std::move(collaborators));
+
+    OnboardingView::Desktop desktop;
+    desktop.microphonePresent = [] { return true; };
+    desktop.typingAllowed = [] { return false; };
+    desktop.askTypingConsent = [] {};
+    OnboardingWindowController controller(state, std::move(desktop));
+    QWidget& window = controller.window();
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    controller.view().setReduceMotion(true);
+    controller.view().setPage(options.page);
+    window.show();
+
+    const QString path
+        = options.path.isEmpty() ? QDir(QDir::tempPath()).filePath(QStringLiteral("mvx-onboarding.png")) : options.path;
+    QImage image(window.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    window.render(&image);
+    QImageWriter writer(path, "png");
+    if (!writer.write(image)) {
+        std::fprintf(stderr, "meravox: could not write %s: %s\n", qPrintable(QDir::toNativeSeparators(path)),
+            qPrintable(writer.errorString()));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+namespace OnboardingRender {
+
+int run(int argc, char* argv[], const CommandLine::RenderOnboarding& options)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        std::fputs("meravox: could not create a temporary folder\n", stderr);
+        return 1;
+    }
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+        qputenv(variable, QFile::encodeName(scratch.filePath(QString::fromLatin1(variable))));
+    QApplication app(argc, argv);
+    return render(options, scratch);
+}
+
+} // namespace OnboardingRender

@@ -1,0 +1,65 @@
+// The microphone card over a real sound server: a private PulseAudio daemon that starts with no
+// source at all, then gets a virtual one.
+#include "OnboardingFixture.h"
+
+#include "ExternalTool.h"
+#include "PulseServer.h"
+
+#include "audio/QtCaptureEngine.h"
+#include "ui/onboarding/PermissionCard.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+class MicrophoneCardPulse : public OnboardingTest {
+protected:
+    void SetUp() override
+    {
+        const QString failure = server.start();
+        REQUIRE_TEST_TOOLS(
+            failure.isEmpty() ? QString() : QStringLiteral("no sound server could be started: ") + failure);
+        OnboardingTest::SetUp();
+    }
+
+    OnboardingView::Desktop realMicrophone()
+    {
+        OnboardingView::Desktop d = desktop();
+        d.microphonePresent = [] { return !QtCaptureEngine::defaultInput().isNull(); };
+        return d;
+    }
+
+    PulseServer server;
+};
+
+TEST_F(MicrophoneCardPulse, HeldOnceTheSoundServerHasAnInput)
+{
+    OnboardingView view(*state, realMicrophone());
+    view.show();
+    view.setPage(OnboardingView::permissionsPage);
+    view.pollPermissions();
+    EXPECT_FALSE(view.micGranted());
+    EXPECT_TRUE(view.microphoneCard()->actionButton()->isVisibleTo(&view));
+    EXPECT_TRUE(view.microphoneNote()->isVisibleTo(&view));
+    EXPECT_EQ(view.microphoneNote()->text(),
+        QStringLiteral("No microphone was found. Connect one or choose it in your system's Sound settings."));
+    EXPECT_FALSE(view.bottomButton()->isEnabled());
+
+    bool ok = false;
+    server.pactl(
+        {QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=room")}, &ok);
+    ASSERT_TRUE(ok);
+    server.pactl({QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                     QStringLiteral("source_name=mic"), QStringLiteral("master=room.monitor")},
+        &ok);
+    ASSERT_TRUE(ok);
+    server.pactl({QStringLiteral("set-default-source"), QStringLiteral("mic")}, &ok);
+    ASSERT_TRUE(ok);
+
+    // The one-second poll sees the new input (typing is held already) and moves on.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.page() == OnboardingView::lastPage; }, 15000));
+    EXPECT_TRUE(view.micGranted());
+    // The permissions page is behind the last one now: read the card's own state.
+    EXPECT_TRUE(view.microphoneNote()->isHidden());
+    EXPECT_FALSE(view.microphoneCard()->checkMark()->isHidden());
+}
