@@ -177,6 +177,7 @@ void AppDelegate::createMainWindow()
 {
     m_mainWindow = std::make_unique<MainWindowController>(*m_appState);
     m_mainWindow->setUpdateService(updateService());
+    connect(m_mainWindow.get(), &MainWindowController::setupRequested, this, &AppDelegate::showOnboarding);
 }
 
 void AppDelegate::showMainWindow()
