@@ -537,6 +537,9 @@ QCoro::Task<> AppState::deliverToUser(QString text, bool insert)
     }
     if (autoCopy())
         TranscriptDelivery::copy(platform, text);
+    // Idle only now: the pill reads the delivery when the status turns idle, and a paste takes a
+    // moment (modifiers released, target raised), long enough to show "Ready" before "Pasted".
+    setStatus(AppStatus::idle());
 }
 
 QCoro::Task<std::optional<QString>> AppState::transcribeAndDeliver(
@@ -605,7 +608,6 @@ QCoro::Task<std::optional<QString>> AppState::transcribeWithCloud(
     const double t3 = MonotonicClock::uptimeSeconds();
     const QString final = LearnedCorrections::apply(text);
     setLastTranscript(final);
-    setStatus(AppStatus::idle());
     reloadQuota();
     m_history->record(final, TranscriptionEntry::Lane::cloud, duration, pendingSourceFileName);
     if (contribute)
@@ -745,7 +747,6 @@ QCoro::Task<QString> AppState::deliverOnDeviceText(QString text, bool insert, do
 {
     const QString final = LearnedCorrections::apply(text);
     setLastTranscript(final);
-    setStatus(AppStatus::idle());
     m_history->record(final, TranscriptionEntry::Lane::localEnglish, duration, pendingSourceFileName);
     co_await deliverToUser(final, insert);
     co_return final;

@@ -192,6 +192,50 @@ TEST_F(Routing, SelfHealRelaunchOnlyWhereTheModelWorkedAndNotTooOften)
     }
 }
 
+// The pill reads the delivery at the moment the status turns idle: each lane has it set by then.
+TEST_F(Routing, DeliveryIsKnownWhenTheStatusTurnsIdle)
+{
+    struct Case {
+        const char* name;
+        AppState::DictationLanguage language;
+        bool insert;
+        AppState::Delivery delivery;
+        TranscriptionEntry::Lane lane;
+    };
+    using Language = AppState::DictationLanguage;
+    const std::vector<Case> cases {
+        {"cloudPaste", Language::amharic, true, AppState::Delivery::pasted, TranscriptionEntry::Lane::cloud},
+        {"cloudWindow", Language::amharic, false, AppState::Delivery::shownInWindow, TranscriptionEntry::Lane::cloud},
+        {"englishFirstPaste", Language::amharicEnglish, true, AppState::Delivery::pasted,
+            TranscriptionEntry::Lane::localEnglish},
+        {"englishOnlyPaste", Language::english, true, AppState::Delivery::pasted,
+            TranscriptionEntry::Lane::localEnglish},
+    };
+    backend.setReply(Call::transcribe, Reply::text(QStringLiteral("ከደመና")));
+    {
+        std::lock_guard guard(script->lock);
+        script->words = words(4, 0.95);
+    }
+    double seconds = 1.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seconds += 0.25;
+        makeReadySession(c.language);
+        QList<AppState::Delivery> atIdle;
+        QObject::connect(session.get(), &AppState::statusChanged, session.get(), [&] {
+            if (session->status().kind == Kind::idle)
+                atIdle.append(session->lastDelivery());
+        });
+
+        dictate(toneSamples(seconds), c.insert);
+
+        EXPECT_EQ(atIdle, QList<AppState::Delivery> {c.delivery});
+        ASSERT_EQ(session->transcriptions().size(), 1);
+        EXPECT_EQ(session->transcriptions().first().lane, c.lane);
+        session->clearHistory();
+    }
+}
+
 TEST_F(Routing, PreparationsAreSharedAndStartedByALanguageChange)
 {
     makeSession();

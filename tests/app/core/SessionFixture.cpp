@@ -64,10 +64,6 @@ void SessionTest::dictate(std::vector<float> samples, bool insert)
     session->stopAndTranscribe();
     ASSERT_FALSE(session->isRecording());
     ASSERT_TRUE(waitUntilSettled());
-    // A delivered transcript is idle before its paste has finished.
-    if (session->status().kind == AppState::AppStatus::Kind::idle) {
-        ASSERT_TRUE(waitFor([this] { return session->lastDelivery() != AppState::Delivery::none; }));
-    }
 }
 
 bool SessionTest::waitUntilSettled(int timeoutMs)
