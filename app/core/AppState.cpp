@@ -81,8 +81,9 @@ AppState::AppState(Collaborators collaborators, QObject* parent)
 
     m_quota = new QuotaModel(m_cloud.probeQuota, this);
     connect(m_quota, &QuotaModel::changed, this, &AppState::quotaChanged);
-    m_english = new LocalEnglishReadiness({collaborators.englishTranscriber, std::move(collaborators.relaunch),
-                                              [this] { return isDictating(); }, collaborators.observeWake},
+    m_english = new LocalEnglishReadiness(
+        {collaborators.englishTranscriber, std::move(collaborators.relaunch), [this] { return isDictating(); },
+            collaborators.observeWake, collaborators.englishProbeLimit, collaborators.englishStuckLimit},
         this);
     connect(m_english, &LocalEnglishReadiness::stateChanged, this, &AppState::localEnglishStateChanged);
     m_fileJobs = new FileJobQueue(*this);

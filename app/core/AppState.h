@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -103,6 +104,9 @@ public:
         bool observeWake = true;
         // Not owned; outlives the session. Its account is followed for the quota. Nothing: not followed.
         AuthService* accountService = nullptr;
+        // The on-device English readiness probe's limits (LocalEnglishReadiness::Collaborators).
+        std::chrono::milliseconds englishProbeLimit = std::chrono::seconds(10);
+        std::chrono::milliseconds englishStuckLimit = std::chrono::seconds(30);
     };
 
     static constexpr int englishFirstMinimumTokens = 3;

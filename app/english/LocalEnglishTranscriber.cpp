@@ -100,14 +100,19 @@ QCoro::Task<Result<Attempt, LocalError>> LocalEnglishTranscriber::transcribe(std
 
 QCoro::Task<bool> LocalEnglishTranscriber::probeTranscribes(std::chrono::milliseconds limit)
 {
+    co_return co_await probe(limit) == ProbeOutcome::ready;
+}
+
+QCoro::Task<LocalEnglishTranscriber::ProbeOutcome> LocalEnglishTranscriber::probe(std::chrono::milliseconds limit)
+{
     // The engine's answer arrives on the worker thread and the watchdog's on this one: whichever
     // comes first settles the answer, the other finds it settled and does nothing.
     struct Race {
         std::mutex mutex;
         bool settled = false;
-        QPromise<bool> answer;
+        QPromise<ProbeOutcome> answer;
 
-        void settle(bool value)
+        void settle(ProbeOutcome value)
         {
             std::lock_guard guard(mutex);
             if (settled)
@@ -119,17 +124,34 @@ QCoro::Task<bool> LocalEnglishTranscriber::probeTranscribes(std::chrono::millise
     };
     auto race = std::make_shared<Race>();
     race->answer.start();
-    QFuture<bool> answer = race->answer.future();
+    QFuture<ProbeOutcome> answer = race->answer.future();
 
     QTimer watchdog;
     watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [race] { race->settle(false); });
+    QObject::connect(&watchdog, &QTimer::timeout, [race] { race->settle(ProbeOutcome::hung); });
     watchdog.start(limit);
 
     const std::vector<float> silence(8000, 0.0F);
-    start(silence).then([race](const AttemptResult& result) { race->settle(result.ok()); });
+    start(silence).then([race](const AttemptResult& result) {
+        if (result.ok()) {
+            race->settle(ProbeOutcome::ready);
+            return;
+        }
+        switch (result.error().kind) {
+        case LocalError::Kind::unsupportedLocale:
+        case LocalError::Kind::noCompatibleFormat:
+        case LocalError::Kind::modelUnusable:
+            race->settle(ProbeOutcome::unusable);
+            return;
+        case LocalError::Kind::conversionFailed:
+        case LocalError::Kind::recognitionFailed:
+            race->settle(ProbeOutcome::failed);
+            return;
+        }
+        race->settle(ProbeOutcome::failed);
+    });
 
-    const bool value = co_await answer;
+    const ProbeOutcome value = co_await answer;
     watchdog.stop();
     co_return value;
 }

@@ -44,8 +44,20 @@ public:
     // lookup or the engine.
     QCoro::Task<Result<Attempt, LocalError>> transcribe(std::span<const float> samples);
 
-    // Whether half a second of silence comes back from the engine, without error, within the
-    // limit. A hung engine answers false at the limit; its late answer is then ignored.
+    // What half a second of silence sent to the engine came back as.
+    enum class ProbeOutcome {
+        ready,
+        // The model is missing, damaged or of the wrong kind: no new process fixes that.
+        unusable,
+        // The engine loaded the model before and failed in this process.
+        failed,
+        // No answer within the limit: the engine is stuck in this process.
+        hung,
+    };
+
+    // Probes the engine; a hung engine settles as hung at the limit and its late answer is ignored.
+    QCoro::Task<ProbeOutcome> probe(std::chrono::milliseconds limit);
+    // Whether the probe came back ready within the limit.
     QCoro::Task<bool> probeTranscribes(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
     // The system locale when it is English and supported, else en-US when supported; the choice

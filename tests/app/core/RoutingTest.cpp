@@ -146,24 +146,40 @@ TEST_F(Routing, EnglishOnlyFailures)
 
 TEST_F(Routing, SelfHealRelaunchOnlyWhereTheModelWorkedAndNotTooOften)
 {
+    using Error = LocalError::Kind;
     struct Case {
         const char* name;
         bool wasReady;
         double minutesSinceLastHeal; // negative: never healed
         bool recording;
+        Error probeError;
+        int probeDelayMs; // against limits of 200 ms and then 1.5 s
         int expectRelaunches;
+        bool expectReady = false;
     };
     const std::vector<Case> cases {
-        {"neverReady", false, -1, false, 0},
-        {"workedBefore", true, -1, false, 1},
-        {"twentyMinutesAfterTheLast", true, 20, false, 0},
-        {"fortyMinutesAfterTheLast", true, 40, false, 1},
-        {"whileRecording", true, -1, true, 0},
+        {"neverReady", false, -1, false, Error::recognitionFailed, 0, 0},
+        {"workedBefore", true, -1, false, Error::recognitionFailed, 0, 1},
+        {"twentyMinutesAfterTheLast", true, 20, false, Error::recognitionFailed, 0, 0},
+        {"fortyMinutesAfterTheLast", true, 40, false, Error::recognitionFailed, 0, 1},
+        {"whileRecording", true, -1, true, Error::recognitionFailed, 0, 0},
+        // A new process finds a damaged or removed model just the same.
+        {"modelUnusable", true, -1, false, Error::modelUnusable, 0, 0},
+        {"modelGone", true, -1, false, Error::unsupportedLocale, 0, 0},
+        // Late under load, then answering: ready, no restart.
+        {"slowUnderLoad", true, -1, false, Error::recognitionFailed, 400, 0, true},
+        {"stuck", true, -1, false, Error::recognitionFailed, 2500, 1},
     };
+    englishProbeLimit = std::chrono::milliseconds(200);
+    englishStuckLimit = std::chrono::milliseconds(1500);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         relaunches = 0;
-        script->probeFails = true;
+        script->reset();
+        // A late probe answers; only an immediate one carries the error.
+        script->probeFails = c.probeDelayMs == 0;
+        script->probeError = c.probeError;
+        script->probeDelayMs = c.probeDelayMs;
         auto& store = SharedStore::store();
         store.setBool(SharedStore::Key::englishWasReady.key(), c.wasReady);
         if (c.minutesSinceLastHeal < 0)
@@ -178,10 +194,11 @@ TEST_F(Routing, SelfHealRelaunchOnlyWhereTheModelWorkedAndNotTooOften)
             ASSERT_TRUE(session->isRecording());
         }
 
-        EXPECT_FALSE(runTask(session->ensureLocalEnglish()));
+        EXPECT_EQ(runTask(session->ensureLocalEnglish()), c.expectReady);
 
         EXPECT_EQ(relaunches, c.expectRelaunches);
-        EXPECT_EQ(session->localEnglishState().kind, EnglishState::Kind::failed);
+        EXPECT_EQ(
+            session->localEnglishState().kind, c.expectReady ? EnglishState::Kind::ready : EnglishState::Kind::failed);
         if (c.expectRelaunches > 0) {
             EXPECT_EQ(session->localEnglishState().reason,
                 QStringLiteral("The system speech service got stuck. Meravox is restarting itself to fix it…"));

@@ -50,6 +50,8 @@ void SessionTest::makeSession(bool realEnglish, const QString& englishModelFolde
         return true;
     };
     c.observeWake = observeWake;
+    c.englishProbeLimit = englishProbeLimit;
+    c.englishStuckLimit = englishStuckLimit;
     c.accountService = accountService;
     if (probeQuota)
         c.cloud.probeQuota = probeQuota;
