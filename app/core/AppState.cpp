@@ -5,6 +5,7 @@
 #include "audio/AudioRecorder.h"
 #include "audio/CaptureRate.h"
 #include "auth/AuthService.h"
+#include "core/EnglishFirst.h"
 #include "core/FileJobQueue.h"
 #include "core/LocalEnglishReadiness.h"
 #include "core/QuotaModel.h"
@@ -727,17 +728,16 @@ QCoro::Task<std::optional<QString>> AppState::englishFirstAttempt(
     QPointer<AppState> self(this);
     if (!m_english->transcriberAvailable())
         co_return std::nullopt;
-    auto attempt = co_await m_english->transcriber().transcribe(samples);
+    auto attempt = co_await EnglishFirst::attempt(m_english->transcriber(), samples);
     if (!self)
         co_return std::nullopt;
     if (!attempt) {
         m_english->scheduleRetryRefresh();
         co_return std::nullopt;
     }
-    if (attempt->text.isEmpty() || attempt->tokenCount < englishFirstMinimumTokens
-        || attempt->averageConfidence < englishFirstMinimumConfidence)
+    if (!*attempt)
         co_return std::nullopt;
-    const QString final = co_await deliverOnDeviceText(attempt->text, insert, duration);
+    const QString final = co_await deliverOnDeviceText((*attempt)->text, insert, duration);
     if (!self)
         co_return final;
     sendPerformanceReport(fromFile, QStringLiteral("on_device"), QStringLiteral("ok"), duration, stoppedAt);

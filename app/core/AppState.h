@@ -109,9 +109,6 @@ public:
         std::chrono::milliseconds englishStuckLimit = std::chrono::seconds(30);
     };
 
-    static constexpr int englishFirstMinimumTokens = 3;
-    static constexpr double englishFirstMinimumConfidence = 0.8;
-
     explicit AppState(Collaborators collaborators, QObject* parent = nullptr);
     ~AppState() override;
 

@@ -2,6 +2,7 @@
 
 #include "EnglishTestSupport.h"
 #include "TestHome.h"
+#include "core/EnglishFirst.h"
 #include "english/ModelInstallError.h"
 #include "store/SharedStore.h"
 
@@ -87,6 +88,43 @@ TEST_F(Routing, EnglishFirstKeepsOnlyAConfidentAttempt)
         } else {
             EXPECT_EQ(session->lastTranscript(), QStringLiteral("ከደመና"));
         }
+        session->clearHistory();
+    }
+}
+
+// An Amharic dictation pays for decoding the opening seconds only, however long it is.
+TEST_F(Routing, EnglishFirstDecodesTheWholeRecordingOnlyAfterEnglishOpening)
+{
+    struct Case {
+        const char* name;
+        double seconds;
+        double confidence;
+        std::vector<size_t> decoded;
+        TranscriptionEntry::Lane lane;
+    };
+    const auto opening = size_t(EnglishFirst::openingSeconds * 16000);
+    const std::vector<Case> cases {
+        {"longAmharic", 60, 0.3, {opening}, TranscriptionEntry::Lane::cloud},
+        {"longEnglish", 60, 0.95, {opening, 60 * 16000}, TranscriptionEntry::Lane::localEnglish},
+        {"shortAmharic", 2, 0.3, {2 * 16000}, TranscriptionEntry::Lane::cloud},
+        {"shortEnglish", 2.5, 0.95, {40000}, TranscriptionEntry::Lane::localEnglish},
+    };
+    backend.setReply(Call::transcribe, Reply::text(QStringLiteral("ከደመና")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeReadySession(AppState::DictationLanguage::amharicEnglish);
+        {
+            std::lock_guard guard(script->lock);
+            script->words = words(5, c.confidence);
+            script->utteranceLengths.clear();
+        }
+
+        dictate(toneSamples(c.seconds));
+
+        ASSERT_EQ(session->transcriptions().size(), 1);
+        EXPECT_EQ(session->transcriptions().first().lane, c.lane);
+        std::lock_guard guard(script->lock);
+        EXPECT_EQ(script->utteranceLengths, c.decoded);
         session->clearHistory();
     }
 }

@@ -45,6 +45,8 @@ public:
         std::vector<RecognizedWord> words;
         std::atomic<int> probes {0};
         std::atomic<int> utterances {0};
+        // Samples of each utterance, in call order.
+        std::vector<size_t> utteranceLengths;
 
         void reset()
         {
@@ -54,6 +56,7 @@ public:
             probeDelayMs = 0;
             failNextUtterances = 0;
             words.clear();
+            utteranceLengths.clear();
         }
     };
 
@@ -75,6 +78,7 @@ public:
             return std::vector<RecognizedWord> {};
         }
         ++m_script->utterances;
+        m_script->utteranceLengths.push_back(pcm.size());
         if (m_script->failNextUtterances > 0) {
             --m_script->failNextUtterances;
             return LocalError {LocalError::Kind::recognitionFailed};
