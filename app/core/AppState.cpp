@@ -185,6 +185,14 @@ void AppState::setPendingFilePrompt(std::optional<FilePrompt> prompt)
     emit pendingFilePromptChanged();
 }
 
+void AppState::setShortcutNotice(std::optional<QString> notice)
+{
+    if (m_shortcutNotice == notice)
+        return;
+    m_shortcutNotice = std::move(notice);
+    emit shortcutNoticeChanged();
+}
+
 void AppState::setFileNote(std::optional<QString> note)
 {
     if (m_fileNote == note)
