@@ -10,7 +10,6 @@ class GlobalShortcut;
 // session's status line, with the way out. A later successful change of the shortcut clears it.
 namespace ShortcutNotice {
 
-void registerAtLaunch(
-    GlobalShortcut& shortcut, AppState& session, QDBusConnection bus = QDBusConnection::sessionBus());
+void registerAtLaunch(GlobalShortcut& shortcut, AppState& session, QDBusConnection bus = QDBusConnection::sessionBus());
 
 } // namespace ShortcutNotice

@@ -86,9 +86,7 @@ bool MockBus::spawn(const QStringList& arguments, const QString& busName)
     m_mocks.push_back(std::move(mock));
     const QDBusConnection bus = connection();
     const bool owned = QTest::qWaitFor(
-        [&] {
-            return raw->state() == QProcess::NotRunning || bus.interface()->isServiceRegistered(busName).value();
-        },
+        [&] { return raw->state() == QProcess::NotRunning || bus.interface()->isServiceRegistered(busName).value(); },
         20000);
     if (!owned || raw->state() == QProcess::NotRunning) {
         ADD_FAILURE() << "dbusmock did not take " << busName.toStdString();
