@@ -447,6 +447,9 @@ void AppState::start(bool insert)
     setStatus(AppStatus::recording());
     setIsRecording(true);
     startCeilingTimer(allowance->reason, allowance->seconds);
+    // The decoder loads while the user speaks, so the transcript waits no longer for it.
+    if ((englishFirst || dictationLanguage() == DictationLanguage::english) && m_english->transcriberAvailable())
+        m_english->transcriber().prepareForUse();
 }
 
 void AppState::stopAndTranscribe()

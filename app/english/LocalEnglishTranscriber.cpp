@@ -45,6 +45,40 @@ LocalEnglishTranscriber::LocalEnglishTranscriber(
     m_worker.setMaxThreadCount(1);
     m_worker.setExpiryTimeout(-1);
     m_worker.setObjectName(QStringLiteral("mvx-english"));
+    // A coarse timer: a few seconds either way make no difference to an idle release.
+    m_idleRelease.setSingleShot(true);
+    m_idleRelease.setTimerType(Qt::VeryCoarseTimer);
+    m_idleRelease.setInterval(idleRelease);
+    QObject::connect(&m_idleRelease, &QTimer::timeout, [this] {
+        // Queued behind any utterance still running, so it never frees a decoder in use.
+        (void)QtConcurrent::run(&m_worker, [recognizer = m_recognizer] { recognizer->unload(); });
+    });
+}
+
+std::optional<EnglishModel> LocalEnglishTranscriber::installedModel() const
+{
+    const std::optional<QString> locale = cachedLocale();
+    if (!locale)
+        return std::nullopt;
+    std::optional<EnglishModel> model = m_catalog.model(*locale);
+    if (!model || !model->isInstalled())
+        return std::nullopt;
+    return model;
+}
+
+void LocalEnglishTranscriber::used()
+{
+    m_idleRelease.start();
+}
+
+void LocalEnglishTranscriber::prepareForUse()
+{
+    const std::optional<EnglishModel> model = installedModel();
+    if (!model)
+        return;
+    used();
+    (void)QtConcurrent::run(
+        &m_worker, [recognizer = m_recognizer, model = *model] { (void)recognizer->preload(model); });
 }
 
 LocalEnglishTranscriber::~LocalEnglishTranscriber()
@@ -67,12 +101,10 @@ QFuture<AttemptResult> LocalEnglishTranscriber::start(std::span<const float> sam
 {
     if (samples.empty())
         return ready(Attempt {});
-    const std::optional<QString> locale = cachedLocale();
-    if (!locale)
+    const std::optional<EnglishModel> model = installedModel();
+    if (!model)
         return ready(LocalError {LocalError::Kind::unsupportedLocale});
-    const std::optional<EnglishModel> model = m_catalog.model(*locale);
-    if (!model || !model->isInstalled())
-        return ready(LocalError {LocalError::Kind::unsupportedLocale});
+    used();
     std::vector<qint16> pcm;
     try {
         pcm = toPcm16(samples);
@@ -131,8 +163,18 @@ QCoro::Task<LocalEnglishTranscriber::ProbeOutcome> LocalEnglishTranscriber::prob
     QObject::connect(&watchdog, &QTimer::timeout, [race] { race->settle(ProbeOutcome::hung); });
     watchdog.start(limit);
 
-    const std::vector<float> silence(8000, 0.0F);
-    start(silence).then([race](const AttemptResult& result) {
+    QFuture<Result<void, LocalError>> checked;
+    if (const std::optional<EnglishModel> model = installedModel())
+        checked = QtConcurrent::run(&m_worker, [recognizer = m_recognizer, model = *model] {
+            try {
+                return recognizer->check(model);
+            } catch (const std::bad_alloc&) {
+                return Result<void, LocalError>(LocalError {LocalError::Kind::recognitionFailed});
+            }
+        });
+    else
+        checked = QtFuture::makeReadyFuture(Result<void, LocalError>(LocalError {LocalError::Kind::unsupportedLocale}));
+    checked.then([race](const Result<void, LocalError>& result) {
         if (result.ok()) {
             race->settle(ProbeOutcome::ready);
             return;

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -55,8 +56,16 @@ public:
         hung,
     };
 
-    // Probes the engine; a hung engine settles as hung at the limit and its late answer is ignored.
+    // Probes the engine without loading its decoder into this process (the engine's check); a
+    // hung engine settles as hung at the limit and its late answer is ignored.
     QCoro::Task<ProbeOutcome> probe(std::chrono::milliseconds limit);
+
+    // Starts loading the decoder on the worker, for a recording that may need it: ready by the
+    // time the recording stops. Nothing when the model is not installed.
+    void prepareForUse();
+    // The decoder is freed after this long unused.
+    static constexpr std::chrono::minutes idleRelease {10};
+    void setIdleReleaseForTesting(std::chrono::milliseconds after) { m_idleRelease.setInterval(after); }
     // Whether the probe came back ready within the limit.
     QCoro::Task<bool> probeTranscribes(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
@@ -79,9 +88,13 @@ public:
 
 private:
     QFuture<Result<Attempt, LocalError>> start(std::span<const float> samples);
+    std::optional<EnglishModel> installedModel() const;
+    // Restarts the countdown to freeing the decoder.
+    void used();
 
     EnglishModelCatalog m_catalog;
     std::shared_ptr<EnglishRecognizer> m_recognizer;
+    QTimer m_idleRelease;
     // Declared last: destroyed first, waiting for a running utterance before the engine goes.
     QThreadPool m_worker;
 };

@@ -1,6 +1,6 @@
+#include "platform/MotionPreference.h"
 #include "ExternalTool.h"
 #include "MockBus.h"
-#include "platform/MotionPreference.h"
 
 #include <QDBusMessage>
 #include <QDBusVariant>
