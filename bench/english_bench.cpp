@@ -1,11 +1,14 @@
 // On-device English: how fast PocketSphinx decodes on one core, how long its model takes to load,
-// and how many words it gets wrong on speech synthesised from bench/data/english_sentences.txt.
+// how many words it gets wrong on speech synthesised from bench/data/english_sentences.txt, and
+// what the English-first attempt adds to an Amharic dictation (bench/data/amharic_sentences.txt).
 #include "audio/CaptureRate.h"
+#include "core/EnglishFirst.h"
 #include "english/EnglishModelCatalog.h"
 #include "english/LocalEnglishTranscriber.h"
 #include "english/PocketSphinxRecognizer.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -14,9 +17,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 namespace {
 
@@ -31,6 +36,13 @@ std::vector<Sentence>& sentences()
     return list;
 }
 
+// One minute of Amharic speech, as an "Amharic + English" dictation records it.
+std::vector<float>& amharicMinute()
+{
+    static std::vector<float> samples;
+    return samples;
+}
+
 EnglishModel usModel()
 {
     return *EnglishModelCatalog().model(QStringLiteral("en-US"));
@@ -43,28 +55,75 @@ double threadCpuSeconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-bool synthesise(const QString& dir, int index, Sentence& sentence)
+bool run(const QString& program, const QStringList& args)
 {
-    const QString wav = QStringLiteral("%1/s%2.wav").arg(dir).arg(index);
-    const QString raw = QStringLiteral("%1/s%2.f32").arg(dir).arg(index);
-    auto run = [](const QString& program, const QStringList& args) {
-        QProcess p;
-        p.start(program, args);
-        return p.waitForFinished(60000) && p.exitCode() == 0;
-    };
-    if (!run(QStringLiteral("espeak-ng"), {"-v", "en-us+f2", "-s", "140", "-w", wav, sentence.script})
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(60000) && p.exitCode() == 0;
+}
+
+// espeak-ng's voice speaking the text, as 16 kHz mono float.
+std::optional<std::vector<float>> speak(
+    const QString& dir, const QString& name, const QString& voice, const QString& text)
+{
+    const QString wav = QStringLiteral("%1/%2.wav").arg(dir, name);
+    const QString raw = QStringLiteral("%1/%2.f32").arg(dir, name);
+    if (!run(QStringLiteral("espeak-ng"), {"-v", voice, "-s", "140", "-w", wav, text})
         || !run(QStringLiteral("sox"),
             {wav, "-t", "raw", "-r", QString::number(captureSampleRate), "-e", "floating-point", "-b", "32", "-c", "1",
                 raw}))
-        return false;
+        return std::nullopt;
     QFile file(raw);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return std::nullopt;
     const QByteArray bytes = file.readAll();
     std::vector<float> samples(static_cast<size_t>(bytes.size()) / sizeof(float));
     std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
-    sentence.pcm = LocalEnglishTranscriber::toPcm16(samples);
+    return samples;
+}
+
+bool synthesise(const QString& dir, int index, Sentence& sentence)
+{
+    const auto samples = speak(dir, QStringLiteral("s%1").arg(index), QStringLiteral("en-us+f2"), sentence.script);
+    if (!samples)
+        return false;
+    sentence.pcm = LocalEnglishTranscriber::toPcm16(*samples);
     return true;
+}
+
+// The Amharic sentences spoken one after another, with a short pause, until a minute is filled.
+bool synthesiseAmharicMinute(const QString& dir, const QStringList& lines)
+{
+    std::vector<float>& minute = amharicMinute();
+    const size_t length = size_t(60 * captureSampleRate);
+    for (int round = 0; minute.size() < length && round < 10; ++round) {
+        for (int i = 0; i < lines.size() && minute.size() < length; ++i) {
+            const auto samples = speak(dir, QStringLiteral("am%1").arg(i), QStringLiteral("am"), lines[i]);
+            if (!samples)
+                return false;
+            minute.insert(minute.end(), samples->begin(), samples->end());
+            minute.insert(minute.end(), size_t(captureSampleRate / 4), 0.0F);
+        }
+    }
+    minute.resize(std::min(minute.size(), length));
+    return minute.size() == length;
+}
+
+// Runs the task to its end in a local event loop (a benchmark has no other).
+template <typename T> T finish(QCoro::Task<T> task)
+{
+    std::optional<T> out;
+    QCoro::waitFor([](QCoro::Task<T> inner, std::optional<T>& into) -> QCoro::Task<> {
+        into.emplace(co_await std::move(inner));
+    }(std::move(task), out));
+    return std::move(*out);
+}
+
+double processCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 QStringList words(const QString& text)
@@ -153,6 +212,48 @@ void BM_DecodeSentences(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeSentences)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// What the English-first attempt adds before an Amharic dictation of a minute reaches the cloud,
+// with the engine loaded (as after a first dictation). Target: added_s ≤ 1 s. The "whole" run is
+// the attempt decoding the entire recording, for comparison. cpu_s counts every thread of the
+// process, so a busy machine does not inflate it the way it inflates wall time.
+void BM_EnglishFirstOnAmharic(benchmark::State& state)
+{
+    const bool whole = state.range(0) != 0;
+    LocalEnglishTranscriber transcriber(std::make_unique<PocketSphinxRecognizer>());
+    if (!finish(transcriber.probeTranscribes(std::chrono::seconds(120)))) {
+        state.SkipWithError("model does not load");
+        return;
+    }
+    const std::vector<float>& minute = amharicMinute();
+    double cpu = 0, wall = 0;
+    bool kept = false;
+    for (auto _ : state) {
+        const double cpuBefore = processCpuSeconds();
+        const auto started = std::chrono::steady_clock::now();
+        if (whole) {
+            const auto attempt = finish(transcriber.transcribe(minute));
+            kept = attempt && EnglishFirst::isConfident(*attempt);
+        } else {
+            const auto attempt = finish(EnglishFirst::attempt(transcriber, minute));
+            kept = attempt && attempt->has_value();
+        }
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        cpu += processCpuSeconds() - cpuBefore;
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["added_s"] = wall / n;
+    state.counters["cpu_s"] = cpu / n;
+    // An Amharic minute kept as English would skip the cloud: it must go there.
+    state.counters["kept_as_english"] = kept ? 1 : 0;
+}
+BENCHMARK(BM_EnglishFirstOnAmharic)
+    ->ArgName("whole")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -176,6 +277,13 @@ int main(int argc, char** argv)
             return 1;
         }
         sentences().push_back(std::move(s));
+    }
+    QFile amharic(QFileInfo(data).absolutePath() + QStringLiteral("/amharic_sentences.txt"));
+    if (!amharic.open(QIODevice::ReadOnly | QIODevice::Text)
+        || !synthesiseAmharicMinute(
+            work.path(), QString::fromUtf8(amharic.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))) {
+        std::fprintf(stderr, "english_bench: cannot make the Amharic minute (espeak-ng, sox)\n");
+        return 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

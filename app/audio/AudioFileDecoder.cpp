@@ -22,6 +22,7 @@ extern "C" {
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <variant>
 
 #include <sys/stat.h>
 
@@ -89,22 +90,34 @@ struct FileBytes {
 
 // ---- Ogg Opus ----
 
-Result<OggOpusReader::Stream, DecodeError> readOgg(
+// An Ogg file whose first stream is not Opus (Vorbis, FLAC, Speex: what most tools write for .ogg);
+// FFmpeg reads it instead.
+struct NotOpus { };
+
+template <typename T> using OggResult = std::variant<Result<T, DecodeError>, NotOpus>;
+
+OggResult<OggOpusReader::Stream> readOgg(
     const QString& path, qint64 packetSampleLimit = std::numeric_limits<qint64>::max())
 {
     FileBytes bytes;
     if (!bytes.open(path))
         return failure(DecodeError::Kind::unreadable, path);
     auto parsed = OggOpusReader::parse(bytes.view, packetSampleLimit);
-    if (!parsed)
+    if (!parsed) {
+        if (parsed.error().kind == OggOpusReader::ReadError::Kind::notOpus)
+            return NotOpus {};
         return failure(DecodeError::Kind::unreadable, path);
+    }
     return std::move(parsed).value();
 }
 
-Result<double, DecodeError> oggDuration(const QString& path)
+OggResult<double> oggDuration(const QString& path)
 {
     // Packets are only counted, never kept.
-    auto stream = readOgg(path, 0);
+    auto read = readOgg(path, 0);
+    if (std::holds_alternative<NotOpus>(read))
+        return NotOpus {};
+    auto& stream = std::get<0>(read);
     if (!stream)
         return stream.error();
     const qint64 fromGranule = stream->finalGranule - stream->preSkip;
@@ -170,11 +183,14 @@ private:
     std::vector<float> m_interleaved;
 };
 
-Result<std::vector<float>, DecodeError> decodeOgg(const QString& path, double maxSeconds)
+OggResult<std::vector<float>> decodeOgg(const QString& path, double maxSeconds)
 {
     const double seconds = clampSeconds(maxSeconds);
     // The pre-skip is not known before the parse; collect enough for the largest one.
-    auto parsed = readOgg(path, 65535 + qint64(std::ceil(seconds * opusRate)));
+    auto read = readOgg(path, 65535 + qint64(std::ceil(seconds * opusRate)));
+    if (std::holds_alternative<NotOpus>(read))
+        return NotOpus {};
+    auto& parsed = std::get<0>(read);
     if (!parsed)
         return parsed.error();
     const OggOpusReader::Stream& stream = *parsed;
@@ -491,7 +507,11 @@ Result<double, DecodeError> durationOfFile(const QString& path)
 {
     if (!isRegularFile(path))
         return failure(DecodeError::Kind::unreadable, path);
-    return usesOggPath(path) ? oggDuration(path) : ffmpegDuration(path, timeBudget(fileSize(path)));
+    if (usesOggPath(path)) {
+        if (auto ogg = oggDuration(path); !std::holds_alternative<NotOpus>(ogg))
+            return std::get<0>(std::move(ogg));
+    }
+    return ffmpegDuration(path, timeBudget(fileSize(path)));
 }
 
 bool isPlausibleGranule(qint64 fromGranule, qint64 fromPackets)
@@ -510,7 +530,13 @@ Result<std::vector<float>, DecodeError> decodeFileWithin(
 {
     if (!isRegularFile(path))
         return failure(DecodeError::Kind::unreadable, path);
-    auto decoded = usesOggPath(path) ? decodeOgg(path, maxSeconds) : decodeWithFfmpeg(path, maxSeconds, budget);
+    auto decoded = [&]() -> Result<std::vector<float>, DecodeError> {
+        if (usesOggPath(path)) {
+            if (auto ogg = decodeOgg(path, maxSeconds); !std::holds_alternative<NotOpus>(ogg))
+                return std::get<0>(std::move(ogg));
+        }
+        return decodeWithFfmpeg(path, maxSeconds, budget);
+    }();
     if (!decoded)
         return decoded;
     std::vector<float>& samples = *decoded;

@@ -5,6 +5,7 @@
 #include "audio/AudioRecorder.h"
 #include "audio/CaptureRate.h"
 #include "auth/AuthService.h"
+#include "core/EnglishFirst.h"
 #include "core/FileJobQueue.h"
 #include "core/LocalEnglishReadiness.h"
 #include "core/QuotaModel.h"
@@ -81,8 +82,9 @@ AppState::AppState(Collaborators collaborators, QObject* parent)
 
     m_quota = new QuotaModel(m_cloud.probeQuota, this);
     connect(m_quota, &QuotaModel::changed, this, &AppState::quotaChanged);
-    m_english = new LocalEnglishReadiness({collaborators.englishTranscriber, std::move(collaborators.relaunch),
-                                              [this] { return isDictating(); }, collaborators.observeWake},
+    m_english = new LocalEnglishReadiness(
+        {collaborators.englishTranscriber, std::move(collaborators.relaunch), [this] { return isDictating(); },
+            collaborators.observeWake, collaborators.englishProbeLimit, collaborators.englishStuckLimit},
         this);
     connect(m_english, &LocalEnglishReadiness::stateChanged, this, &AppState::localEnglishStateChanged);
     m_fileJobs = new FileJobQueue(*this);
@@ -181,6 +183,14 @@ void AppState::setPendingFilePrompt(std::optional<FilePrompt> prompt)
         return;
     m_pendingFilePrompt = std::move(prompt);
     emit pendingFilePromptChanged();
+}
+
+void AppState::setShortcutNotice(std::optional<QString> notice)
+{
+    if (m_shortcutNotice == notice)
+        return;
+    m_shortcutNotice = std::move(notice);
+    emit shortcutNoticeChanged();
 }
 
 void AppState::setFileNote(std::optional<QString> note)
@@ -437,6 +447,9 @@ void AppState::start(bool insert)
     setStatus(AppStatus::recording());
     setIsRecording(true);
     startCeilingTimer(allowance->reason, allowance->seconds);
+    // The decoder loads while the user speaks, so the transcript waits no longer for it.
+    if ((englishFirst || dictationLanguage() == DictationLanguage::english) && m_english->transcriberAvailable())
+        m_english->transcriber().prepareForUse();
 }
 
 void AppState::stopAndTranscribe()
@@ -537,6 +550,9 @@ QCoro::Task<> AppState::deliverToUser(QString text, bool insert)
     }
     if (autoCopy())
         TranscriptDelivery::copy(platform, text);
+    // Idle only now: the pill reads the delivery when the status turns idle, and a paste takes a
+    // moment (modifiers released, target raised), long enough to show "Ready" before "Pasted".
+    setStatus(AppStatus::idle());
 }
 
 QCoro::Task<std::optional<QString>> AppState::transcribeAndDeliver(
@@ -605,7 +621,6 @@ QCoro::Task<std::optional<QString>> AppState::transcribeWithCloud(
     const double t3 = MonotonicClock::uptimeSeconds();
     const QString final = LearnedCorrections::apply(text);
     setLastTranscript(final);
-    setStatus(AppStatus::idle());
     reloadQuota();
     m_history->record(final, TranscriptionEntry::Lane::cloud, duration, pendingSourceFileName);
     if (contribute)
@@ -724,17 +739,16 @@ QCoro::Task<std::optional<QString>> AppState::englishFirstAttempt(
     QPointer<AppState> self(this);
     if (!m_english->transcriberAvailable())
         co_return std::nullopt;
-    auto attempt = co_await m_english->transcriber().transcribe(samples);
+    auto attempt = co_await EnglishFirst::attempt(m_english->transcriber(), samples);
     if (!self)
         co_return std::nullopt;
     if (!attempt) {
         m_english->scheduleRetryRefresh();
         co_return std::nullopt;
     }
-    if (attempt->text.isEmpty() || attempt->tokenCount < englishFirstMinimumTokens
-        || attempt->averageConfidence < englishFirstMinimumConfidence)
+    if (!*attempt)
         co_return std::nullopt;
-    const QString final = co_await deliverOnDeviceText(attempt->text, insert, duration);
+    const QString final = co_await deliverOnDeviceText((*attempt)->text, insert, duration);
     if (!self)
         co_return final;
     sendPerformanceReport(fromFile, QStringLiteral("on_device"), QStringLiteral("ok"), duration, stoppedAt);
@@ -745,7 +759,6 @@ QCoro::Task<QString> AppState::deliverOnDeviceText(QString text, bool insert, do
 {
     const QString final = LearnedCorrections::apply(text);
     setLastTranscript(final);
-    setStatus(AppStatus::idle());
     m_history->record(final, TranscriptionEntry::Lane::localEnglish, duration, pendingSourceFileName);
     co_await deliverToUser(final, insert);
     co_return final;

@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -103,10 +104,10 @@ public:
         bool observeWake = true;
         // Not owned; outlives the session. Its account is followed for the quota. Nothing: not followed.
         AuthService* accountService = nullptr;
+        // The on-device English readiness probe's limits (LocalEnglishReadiness::Collaborators).
+        std::chrono::milliseconds englishProbeLimit = std::chrono::seconds(10);
+        std::chrono::milliseconds englishStuckLimit = std::chrono::seconds(30);
     };
-
-    static constexpr int englishFirstMinimumTokens = 3;
-    static constexpr double englishFirstMinimumConfidence = 0.8;
 
     explicit AppState(Collaborators collaborators, QObject* parent = nullptr);
     ~AppState() override;
@@ -137,6 +138,8 @@ public:
     Q_PROPERTY(
         std::optional<AppState::FilePrompt> pendingFilePrompt READ pendingFilePrompt NOTIFY pendingFilePromptChanged)
     Q_PROPERTY(std::optional<QString> fileNote READ fileNote NOTIFY fileNoteChanged)
+    // Why the global shortcut does not work, and the way out; nothing while it works.
+    Q_PROPERTY(std::optional<QString> shortcutNotice READ shortcutNotice NOTIFY shortcutNoticeChanged)
     Q_PROPERTY(std::optional<AppState::FileDropSource> fileDropTargeted READ fileDropTargeted WRITE setFileDropTargeted
             NOTIFY fileDropTargetedChanged)
 
@@ -161,6 +164,7 @@ public:
     bool fileJobActive() const { return m_fileJobActive; }
     std::optional<FilePrompt> pendingFilePrompt() const { return m_pendingFilePrompt; }
     std::optional<QString> fileNote() const { return m_fileNote; }
+    std::optional<QString> shortcutNotice() const { return m_shortcutNotice; }
     std::optional<FileDropSource> fileDropTargeted() const { return m_fileDropTargeted; }
 
     // Settings: each writes itself through to the shared store; the change signals follow the
@@ -239,6 +243,7 @@ public:
     void setFileJobActive(bool active);
     void setPendingFilePrompt(std::optional<FilePrompt> prompt);
     void setFileNote(std::optional<QString> note);
+    void setShortcutNotice(std::optional<QString> notice);
 
     // The file whose transcript is being produced; stamped on its history entry.
     std::optional<QString> pendingSourceFileName;
@@ -261,6 +266,7 @@ signals:
     void fileJobActiveChanged();
     void pendingFilePromptChanged();
     void fileNoteChanged();
+    void shortcutNoticeChanged();
     void fileDropTargetedChanged();
     // After each file job; text is empty when the job produced none (see status).
     void fileJobFinished(const QUrl& url, const QString& text);
@@ -296,6 +302,7 @@ private:
     bool m_fileJobActive = false;
     std::optional<FilePrompt> m_pendingFilePrompt;
     std::optional<QString> m_fileNote;
+    std::optional<QString> m_shortcutNotice;
     std::optional<FileDropSource> m_fileDropTargeted;
 
     Platform* m_platform = nullptr;

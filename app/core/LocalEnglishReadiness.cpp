@@ -48,6 +48,8 @@ LocalEnglishReadiness::LocalEnglishReadiness(Collaborators collaborators, QObjec
     , m_transcriber(collaborators.transcriber)
     , m_relaunch(std::move(collaborators.relaunch))
     , m_dictating(std::move(collaborators.dictating))
+    , m_probeLimit(collaborators.probeLimit)
+    , m_stuckLimit(collaborators.stuckLimit)
 {
     if (m_transcriber == nullptr)
         m_transcriber = &LocalEnglishTranscriber::shared();
@@ -150,10 +152,20 @@ QCoro::Task<bool> LocalEnglishReadiness::prepare(std::function<void(double)> pro
     if (keptError)
         qCInfo(lcMeravox).noquote() << "on-device English install failed:" << *keptError;
 
-    const bool probed = co_await transcriber.probeTranscribes();
+    using Outcome = LocalEnglishTranscriber::ProbeOutcome;
+    Outcome outcome = co_await transcriber.probe(m_probeLimit);
     if (!self)
         co_return false;
-    if (probed) {
+    if (outcome == Outcome::hung) {
+        // A loaded machine (a wake, a build) can make the first answer late. The engine runs one
+        // utterance at a time, so a second probe gets its turn only once the first has come back:
+        // when it too gets no answer, the engine is stuck.
+        qCInfo(lcMeravox) << "on-device English probe got no answer in time; probing again";
+        outcome = co_await transcriber.probe(m_stuckLimit);
+        if (!self)
+            co_return false;
+    }
+    if (outcome == Outcome::ready) {
         setState(LocalEnglishState::ready());
         SharedStore::setValue(SharedStore::Key::englishWasReady, true);
         qCInfo(lcMeravox) << "on-device English prepare finished, ready=true";
@@ -162,7 +174,9 @@ QCoro::Task<bool> LocalEnglishReadiness::prepare(std::function<void(double)> pro
 
     const bool wasReady = SharedStore::value(SharedStore::Key::englishWasReady);
     const double lastHeal = SharedStore::value(SharedStore::Key::englishSelfHealAt);
-    if (wasReady && nowSeconds() - lastHeal > selfHealSpacingSeconds && !m_dictating()) {
+    // Only a stuck or failing engine in this process is mended by a new process.
+    const bool newProcessHelps = outcome == Outcome::hung || outcome == Outcome::failed;
+    if (newProcessHelps && wasReady && nowSeconds() - lastHeal > selfHealSpacingSeconds && !m_dictating()) {
         setState(LocalEnglishState::failed(
             tr("The system speech service got stuck. Meravox is restarting itself to fix it…")));
         qCInfo(lcMeravox) << "on-device English wedged on a computer where it worked before — self-heal relaunch";

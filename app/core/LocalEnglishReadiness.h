@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -14,7 +15,8 @@ class LocalEnglishTranscriber;
 
 // Keeps on-device English ready when the dictation settings may use it: checks at launch, after
 // a wake from sleep and every four hours, prepares the model, and relaunches the program when a
-// recognizer that worked before is stuck. Main thread only.
+// recognizer that worked before is stuck or failing in this process (never for a missing or
+// unusable model, which a new process would find just the same). Main thread only.
 class LocalEnglishReadiness : public QObject {
     Q_OBJECT
     Q_PROPERTY(LocalEnglishState state READ state NOTIFY stateChanged)
@@ -35,6 +37,10 @@ public:
         std::function<bool()> dictating;
         // Whether to watch logind for the end of a suspend.
         bool observeWake = true;
+        // How long the engine may take to answer the readiness probe, and how long a second probe
+        // may then wait behind a late first one before the engine counts as stuck.
+        std::chrono::milliseconds probeLimit = std::chrono::seconds(10);
+        std::chrono::milliseconds stuckLimit = std::chrono::seconds(30);
     };
 
     explicit LocalEnglishReadiness(Collaborators collaborators, QObject* parent = nullptr);
@@ -68,6 +74,8 @@ private:
     LocalEnglishTranscriber* m_transcriber = nullptr;
     std::function<bool()> m_relaunch;
     std::function<bool()> m_dictating;
+    std::chrono::milliseconds m_probeLimit;
+    std::chrono::milliseconds m_stuckLimit;
     LocalEnglishState m_state;
     // The preparation in flight; later callers wait on it.
     std::optional<QFuture<bool>> m_prepare;

@@ -21,4 +21,19 @@ public:
     virtual Result<std::vector<RecognizedWord>, LocalError> recognize(
         const EnglishModel& model, std::span<const qint16> pcm)
         = 0;
+
+    // Whether the model can be used, at the least cost to this process: by default half a second
+    // of silence decoded.
+    virtual Result<void, LocalError> check(const EnglishModel& model)
+    {
+        const std::vector<qint16> silence(8000, 0);
+        auto words = recognize(model, silence);
+        if (!words)
+            return words.error();
+        return {};
+    }
+    // Loads what the next recognize needs, so that it starts at once.
+    virtual Result<void, LocalError> preload(const EnglishModel&) { return {}; }
+    // Frees what recognize loaded; the next call loads it again.
+    virtual void unload() { }
 };

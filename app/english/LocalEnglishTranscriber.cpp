@@ -45,6 +45,40 @@ LocalEnglishTranscriber::LocalEnglishTranscriber(
     m_worker.setMaxThreadCount(1);
     m_worker.setExpiryTimeout(-1);
     m_worker.setObjectName(QStringLiteral("mvx-english"));
+    // A coarse timer: a few seconds either way make no difference to an idle release.
+    m_idleRelease.setSingleShot(true);
+    m_idleRelease.setTimerType(Qt::VeryCoarseTimer);
+    m_idleRelease.setInterval(idleRelease);
+    QObject::connect(&m_idleRelease, &QTimer::timeout, [this] {
+        // Queued behind any utterance still running, so it never frees a decoder in use.
+        (void)QtConcurrent::run(&m_worker, [recognizer = m_recognizer] { recognizer->unload(); });
+    });
+}
+
+std::optional<EnglishModel> LocalEnglishTranscriber::installedModel() const
+{
+    const std::optional<QString> locale = cachedLocale();
+    if (!locale)
+        return std::nullopt;
+    std::optional<EnglishModel> model = m_catalog.model(*locale);
+    if (!model || !model->isInstalled())
+        return std::nullopt;
+    return model;
+}
+
+void LocalEnglishTranscriber::used()
+{
+    m_idleRelease.start();
+}
+
+void LocalEnglishTranscriber::prepareForUse()
+{
+    const std::optional<EnglishModel> model = installedModel();
+    if (!model)
+        return;
+    used();
+    (void)QtConcurrent::run(
+        &m_worker, [recognizer = m_recognizer, model = *model] { (void)recognizer->preload(model); });
 }
 
 LocalEnglishTranscriber::~LocalEnglishTranscriber()
@@ -67,12 +101,10 @@ QFuture<AttemptResult> LocalEnglishTranscriber::start(std::span<const float> sam
 {
     if (samples.empty())
         return ready(Attempt {});
-    const std::optional<QString> locale = cachedLocale();
-    if (!locale)
+    const std::optional<EnglishModel> model = installedModel();
+    if (!model)
         return ready(LocalError {LocalError::Kind::unsupportedLocale});
-    const std::optional<EnglishModel> model = m_catalog.model(*locale);
-    if (!model || !model->isInstalled())
-        return ready(LocalError {LocalError::Kind::unsupportedLocale});
+    used();
     std::vector<qint16> pcm;
     try {
         pcm = toPcm16(samples);
@@ -100,14 +132,19 @@ QCoro::Task<Result<Attempt, LocalError>> LocalEnglishTranscriber::transcribe(std
 
 QCoro::Task<bool> LocalEnglishTranscriber::probeTranscribes(std::chrono::milliseconds limit)
 {
+    co_return co_await probe(limit) == ProbeOutcome::ready;
+}
+
+QCoro::Task<LocalEnglishTranscriber::ProbeOutcome> LocalEnglishTranscriber::probe(std::chrono::milliseconds limit)
+{
     // The engine's answer arrives on the worker thread and the watchdog's on this one: whichever
     // comes first settles the answer, the other finds it settled and does nothing.
     struct Race {
         std::mutex mutex;
         bool settled = false;
-        QPromise<bool> answer;
+        QPromise<ProbeOutcome> answer;
 
-        void settle(bool value)
+        void settle(ProbeOutcome value)
         {
             std::lock_guard guard(mutex);
             if (settled)
@@ -119,17 +156,44 @@ QCoro::Task<bool> LocalEnglishTranscriber::probeTranscribes(std::chrono::millise
     };
     auto race = std::make_shared<Race>();
     race->answer.start();
-    QFuture<bool> answer = race->answer.future();
+    QFuture<ProbeOutcome> answer = race->answer.future();
 
     QTimer watchdog;
     watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [race] { race->settle(false); });
+    QObject::connect(&watchdog, &QTimer::timeout, [race] { race->settle(ProbeOutcome::hung); });
     watchdog.start(limit);
 
-    const std::vector<float> silence(8000, 0.0F);
-    start(silence).then([race](const AttemptResult& result) { race->settle(result.ok()); });
+    QFuture<Result<void, LocalError>> checked;
+    if (const std::optional<EnglishModel> model = installedModel())
+        checked = QtConcurrent::run(&m_worker, [recognizer = m_recognizer, model = *model] {
+            try {
+                return recognizer->check(model);
+            } catch (const std::bad_alloc&) {
+                return Result<void, LocalError>(LocalError {LocalError::Kind::recognitionFailed});
+            }
+        });
+    else
+        checked = QtFuture::makeReadyFuture(Result<void, LocalError>(LocalError {LocalError::Kind::unsupportedLocale}));
+    checked.then([race](const Result<void, LocalError>& result) {
+        if (result.ok()) {
+            race->settle(ProbeOutcome::ready);
+            return;
+        }
+        switch (result.error().kind) {
+        case LocalError::Kind::unsupportedLocale:
+        case LocalError::Kind::noCompatibleFormat:
+        case LocalError::Kind::modelUnusable:
+            race->settle(ProbeOutcome::unusable);
+            return;
+        case LocalError::Kind::conversionFailed:
+        case LocalError::Kind::recognitionFailed:
+            race->settle(ProbeOutcome::failed);
+            return;
+        }
+        race->settle(ProbeOutcome::failed);
+    });
 
-    const bool value = co_await answer;
+    const ProbeOutcome value = co_await answer;
     watchdog.stop();
     co_return value;
 }

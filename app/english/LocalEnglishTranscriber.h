@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -44,8 +45,28 @@ public:
     // lookup or the engine.
     QCoro::Task<Result<Attempt, LocalError>> transcribe(std::span<const float> samples);
 
-    // Whether half a second of silence comes back from the engine, without error, within the
-    // limit. A hung engine answers false at the limit; its late answer is then ignored.
+    // What half a second of silence sent to the engine came back as.
+    enum class ProbeOutcome {
+        ready,
+        // The model is missing, damaged or of the wrong kind: no new process fixes that.
+        unusable,
+        // The engine loaded the model before and failed in this process.
+        failed,
+        // No answer within the limit: the engine is stuck in this process.
+        hung,
+    };
+
+    // Probes the engine without loading its decoder into this process (the engine's check); a
+    // hung engine settles as hung at the limit and its late answer is ignored.
+    QCoro::Task<ProbeOutcome> probe(std::chrono::milliseconds limit);
+
+    // Starts loading the decoder on the worker, for a recording that may need it: ready by the
+    // time the recording stops. Nothing when the model is not installed.
+    void prepareForUse();
+    // The decoder is freed after this long unused.
+    static constexpr std::chrono::minutes idleRelease {10};
+    void setIdleReleaseForTesting(std::chrono::milliseconds after) { m_idleRelease.setInterval(after); }
+    // Whether the probe came back ready within the limit.
     QCoro::Task<bool> probeTranscribes(std::chrono::milliseconds limit = std::chrono::seconds(10));
 
     // The system locale when it is English and supported, else en-US when supported; the choice
@@ -67,9 +88,13 @@ public:
 
 private:
     QFuture<Result<Attempt, LocalError>> start(std::span<const float> samples);
+    std::optional<EnglishModel> installedModel() const;
+    // Restarts the countdown to freeing the decoder.
+    void used();
 
     EnglishModelCatalog m_catalog;
     std::shared_ptr<EnglishRecognizer> m_recognizer;
+    QTimer m_idleRelease;
     // Declared last: destroyed first, waiting for a running utterance before the engine goes.
     QThreadPool m_worker;
 };

@@ -214,6 +214,22 @@ Result<void, LocalError> PocketSphinxRecognizer::load(const EnglishModel& model)
     return {};
 }
 
+Result<void, LocalError> PocketSphinxRecognizer::check(const EnglishModel& model)
+{
+    if (m_decoder && m_decoder->model == model)
+        return {};
+    if (!model.isInstalled())
+        return LocalError {LocalError::Kind::unsupportedLocale};
+    if (!modelLoadsSafely(model))
+        return LocalError {LocalError::Kind::modelUnusable};
+    return {};
+}
+
+void PocketSphinxRecognizer::unload()
+{
+    m_decoder.reset();
+}
+
 Result<std::vector<RecognizedWord>, LocalError> PocketSphinxRecognizer::recognize(
     const EnglishModel& model, std::span<const qint16> pcm)
 {

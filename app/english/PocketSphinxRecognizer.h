@@ -19,6 +19,12 @@ public:
     // Loads the model's decoder now, so that the first utterance does not pay for it.
     Result<void, LocalError> load(const EnglishModel& model);
 
+    // The child-process check only: the decoder (about 85 MB) is not loaded into this process.
+    Result<void, LocalError> check(const EnglishModel& model) override;
+    Result<void, LocalError> preload(const EnglishModel& model) override { return load(model); }
+    void unload() override;
+    bool isLoaded() const { return m_decoder != nullptr; }
+
     // PocketSphinx ends the whole process on some damaged model files instead of returning an
     // error. A model is therefore first loaded, and decoded with, in a short-lived child process;
     // only a model that passed is loaded here. The answer is remembered per file state.

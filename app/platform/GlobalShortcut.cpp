@@ -52,8 +52,10 @@ Result<void, ShortcutError> GlobalShortcut::registerStoredShortcut()
     release();
     m_shortcut = {};
     auto result = grab(sequence);
-    if (result)
+    if (result) {
         m_shortcut = sequence;
+        emit shortcutChanged();
+    }
     return result;
 }
 
@@ -72,6 +74,7 @@ Result<void, ShortcutError> GlobalShortcut::changeShortcut(const QKeySequence& s
     }
     m_shortcut = sequence;
     SharedStore::setValue(SharedStore::Key::shortcut, sequence.toString(QKeySequence::PortableText));
+    emit shortcutChanged();
     return {};
 }
 

@@ -34,6 +34,8 @@ public:
 
 signals:
     void activated();
+    // A shortcut was grabbed in place of the one before (or of none).
+    void shortcutChanged();
 
 protected:
     // Holds nothing when it fails.

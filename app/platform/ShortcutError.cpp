@@ -18,3 +18,22 @@ QString ShortcutError::description() const
     }
     return {};
 }
+
+QString ShortcutError::notice(const QString& shortcut) const
+{
+    switch (kind) {
+    case Kind::taken:
+        return QCoreApplication::translate("ShortcutError",
+            "%1 doesn't start dictation: another application already uses it. Choose a different shortcut in "
+            "Settings, or bind \"meravox --toggle\" to a key in your system's keyboard settings.")
+            .arg(shortcut);
+    case Kind::invalid:
+        return QCoreApplication::translate("ShortcutError",
+            "%1 can't be used to start dictation. Choose a different shortcut in Settings, or bind \"meravox "
+            "--toggle\" to a key in your system's keyboard settings.")
+            .arg(shortcut);
+    case Kind::unavailable:
+        return description();
+    }
+    return {};
+}

@@ -16,4 +16,7 @@ struct ShortcutError {
     Kind kind = Kind::taken;
 
     QString description() const;
+    // What the user is told at launch when `shortcut` (as written, "Ctrl+Alt+Space") does not
+    // work: the reason and the way out.
+    QString notice(const QString& shortcut) const;
 };

@@ -5,6 +5,7 @@
 #include "audio/Recorder.h"
 #include "auth/AuthService.h"
 #include "core/AppState.h"
+#include "core/ShortcutNotice.h"
 #include "history/TranscriptionHistory.h"
 #include "log/Log.h"
 #include "platform/PlatformLoader.h"
@@ -144,10 +145,7 @@ void AppDelegate::registerShortcut()
 {
     GlobalShortcut& shortcut = *m_platform->globalShortcut;
     connect(&shortcut, &GlobalShortcut::activated, this, [this] { handle({InstanceRequest::Kind::toggle, {}}); });
-    if (auto registered = shortcut.registerStoredShortcut(); !registered)
-        qCInfo(lcMeravox) << "global shortcut unavailable:" << registered.error().description();
-    else
-        qCInfo(lcMeravox) << "global shortcut" << shortcut.shortcut().toString(QKeySequence::PortableText);
+    ShortcutNotice::registerAtLaunch(shortcut, *m_appState);
 }
 
 void AppDelegate::createStatusItem()

@@ -1,5 +1,7 @@
 #include "ui/VoiceMeter.h"
 
+#include "platform/MotionPreference.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPainter>
@@ -66,6 +68,8 @@ VoiceMeter::VoiceMeter(QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
     connect(&m_engine, &VoiceMeterEngine::barsChanged, this, qOverload<>(&QWidget::update));
+    setReduceMotion(MotionPreference::shared().reduceMotion());
+    connect(&MotionPreference::shared(), &MotionPreference::reduceMotionChanged, this, &VoiceMeter::setReduceMotion);
 }
 
 void VoiceMeter::setSample(VoiceMeterEngine::SampleSource sample)

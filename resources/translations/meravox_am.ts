@@ -160,6 +160,21 @@
         <source>Global shortcuts aren't available on this desktop. Bind "meravox --toggle" to a key in your system's keyboard settings.</source>
         <translation>በዚህ ዴስክቶፕ ላይ ዓለም አቀፍ አቋራጮች አይገኙም። "meravox --toggle"ን በስርዓቱ የቁልፍ ሰሌዳ ቅንብሮች ውስጥ ለአንድ ቁልፍ ይመድቡ።</translation>
     </message>
+    <message>
+        <source>%1 doesn't start dictation: another application already uses it. Choose a different shortcut in Settings, or bind "meravox --toggle" to a key in your system's keyboard settings.</source>
+        <translation>%1 መቅዳትን አያስጀምርም፤ ሌላ መተግበሪያ እየተጠቀመበት ነው። በቅንብሮች ውስጥ ሌላ አቋራጭ ይምረጡ፣ ወይም "meravox --toggle"ን በስርዓቱ የቁልፍ ሰሌዳ ቅንብሮች ውስጥ ለአንድ ቁልፍ ይመድቡ።</translation>
+    </message>
+    <message>
+        <source>%1 can't be used to start dictation. Choose a different shortcut in Settings, or bind "meravox --toggle" to a key in your system's keyboard settings.</source>
+        <translation>%1 መቅዳትን ለመጀመር መጠቀም አይቻልም። በቅንብሮች ውስጥ ሌላ አቋራጭ ይምረጡ፣ ወይም "meravox --toggle"ን በስርዓቱ የቁልፍ ሰሌዳ ቅንብሮች ውስጥ ለአንድ ቁልፍ ይመድቡ።</translation>
+    </message>
+</context>
+<context>
+    <name>ShortcutNotice</name>
+    <message>
+        <source>The Meravox shortcut doesn't work</source>
+        <translation>የMeravox አቋራጭ አይሰራም</translation>
+    </message>
 </context>
 <context>
     <name>ShortcutRecorder</name>

@@ -2,6 +2,7 @@
 
 #include "audio/Recorder.h"
 #include "core/FileJobs.h"
+#include "platform/MotionPreference.h"
 #include "ui/Appearance.h"
 #include "ui/Symbol.h"
 #include "ui/VoiceMeter.h"
@@ -46,6 +47,10 @@ DictationHUDView::DictationHUDView(AppState& appState, int leadingZone, int trai
     m_meter->setBarSpacing(2);
     m_meter->setColor(Appearance::recordingRed());
     m_meter->setSample(appState.recorder().meterSource());
+    // The desktop's reduce-motion choice steadies the dot and slows the meter, as it changes.
+    setReduceMotion(MotionPreference::shared().reduceMotion());
+    connect(
+        &MotionPreference::shared(), &MotionPreference::reduceMotionChanged, this, &DictationHUDView::setReduceMotion);
     m_discard = new HUDButton(QStringLiteral("xmark"), false, this);
     m_stop = new HUDButton(QStringLiteral("stop.fill"), true, this);
     QPointer<AppState> session(&appState);

@@ -24,6 +24,7 @@ StatusLabel::StatusLabel(AppState& appState, QWidget* parent)
     connect(&m_appState, &AppState::statusChanged, this, &StatusLabel::refresh);
     connect(&m_appState, &AppState::fileNoteChanged, this, &StatusLabel::refresh);
     connect(&m_appState, &AppState::lastTranscriptChanged, this, &StatusLabel::refresh);
+    connect(&m_appState, &AppState::shortcutNoticeChanged, this, &StatusLabel::refresh);
     refresh();
 }
 
@@ -42,7 +43,10 @@ QString StatusLabel::text() const
     }
     if (const auto note = m_appState.fileNote())
         return *note;
-    return m_appState.lastTranscript().isEmpty() ? tr("Tap to start") : tr("Done");
+    if (!m_appState.lastTranscript().isEmpty())
+        return tr("Done");
+    // Before the first dictation, a shortcut that does not work says so and how to get round it.
+    return m_appState.shortcutNotice().value_or(tr("Tap to start"));
 }
 
 QColor StatusLabel::textColor() const

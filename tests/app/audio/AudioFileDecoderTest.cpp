@@ -71,6 +71,12 @@ protected:
                     q("5"), q("sine"), q("440"), q("vol"), q("0.5")});
         } else if (name == q("tone.opus")) {
             mustRun(q("opusenc"), {q("--quiet"), fixture(q("tone.wav")), out});
+        } else if (name == q("tone-vorbis.ogg") || name == q("tone-flac.oga") || name == q("tone-speex.ogg")) {
+            // What most tools write for .ogg: the first stream is not Opus, so FFmpeg must read it.
+            const QString codec = name.contains(q("vorbis")) ? q("libvorbis")
+                : name.contains(q("flac"))                   ? q("flac")
+                                                             : q("libspeex");
+            ffmpeg({q("-i"), fixture(q("tone.wav")), q("-ar"), q("16000"), q("-c:a"), codec, q("-f"), q("ogg"), out});
         } else if (name.startsWith(q("tone"))) {
             const QString codec = name.endsWith(q(".mp3")) ? q("libmp3lame")
                 : name.endsWith(q(".m4a"))                 ? q("aac")
@@ -164,8 +170,8 @@ std::unique_ptr<QTemporaryDir> AudioFileDecoderTest::dir;
 
 TEST_F(AudioFileDecoderTest, DecodesFilesMadeByStandardTools)
 {
-    for (const char* name :
-        {"tone.wav", "tone.mp3", "tone.m4a", "tone.flac", "tone-ffmpeg.ogg", "tone.opus", "surround.opus"}) {
+    for (const char* name : {"tone.wav", "tone.mp3", "tone.m4a", "tone.flac", "tone-ffmpeg.ogg", "tone.opus",
+             "surround.opus", "tone-vorbis.ogg", "tone-flac.oga", "tone-speex.ogg"}) {
         SCOPED_TRACE(name);
         const std::vector<float> samples = decoded(fixture(QString::fromLatin1(name)));
         EXPECT_NEAR(double(samples.size()) / 16000.0, 5.0, 0.06);
@@ -419,7 +425,8 @@ TEST_F(AudioFileDecoderTest, TruncatedOggDecodesWhatPrecedesTheDamage)
 TEST_F(AudioFileDecoderTest, DamagedFilesNeverCrash)
 {
     std::mt19937 random(20261212);
-    for (const char* name : {"tone.opus", "tone-ffmpeg.ogg", "tone.mp3", "tone.m4a", "tone.flac", "tone.wav"}) {
+    for (const char* name :
+        {"tone.opus", "tone-ffmpeg.ogg", "tone-vorbis.ogg", "tone.mp3", "tone.m4a", "tone.flac", "tone.wav"}) {
         QFile original(fixture(QString::fromLatin1(name)));
         ASSERT_TRUE(original.open(QIODevice::ReadOnly));
         const QByteArray bytes = original.readAll();

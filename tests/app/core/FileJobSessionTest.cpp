@@ -297,7 +297,8 @@ TEST_F(FileJobSession, OnlyShortFilesMayBeTranscribedInEnglishOnThisComputerFirs
 
     state->transcribeFiles({local(shortFile)}, AppState::FileDropSource::window);
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(englishUtterances->load(), 1);
+    // The opening, heard as English, then the whole file.
+    EXPECT_EQ(englishUtterances->load(), 2);
     EXPECT_TRUE(backend.requests(FakeBackend::Call::transcribe).empty());
     ASSERT_EQ(state->transcriptions().size(), 1);
     EXPECT_EQ(state->transcriptions().first().lane, TranscriptionEntry::Lane::localEnglish);
@@ -306,7 +307,7 @@ TEST_F(FileJobSession, OnlyShortFilesMayBeTranscribedInEnglishOnThisComputerFirs
 
     state->transcribeFiles({local(longFile)}, AppState::FileDropSource::window);
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(englishUtterances->load(), 1);
+    EXPECT_EQ(englishUtterances->load(), 2);
     EXPECT_EQ(backend.requests(FakeBackend::Call::transcribe).size(), 3u);
     ASSERT_EQ(state->transcriptions().size(), 2);
     EXPECT_EQ(state->transcriptions().first().lane, TranscriptionEntry::Lane::cloud);

@@ -2,6 +2,7 @@
 
 #include "EnglishTestSupport.h"
 #include "TestHome.h"
+#include "core/EnglishFirst.h"
 #include "english/ModelInstallError.h"
 #include "store/SharedStore.h"
 
@@ -91,6 +92,43 @@ TEST_F(Routing, EnglishFirstKeepsOnlyAConfidentAttempt)
     }
 }
 
+// An Amharic dictation pays for decoding the opening seconds only, however long it is.
+TEST_F(Routing, EnglishFirstDecodesTheWholeRecordingOnlyAfterEnglishOpening)
+{
+    struct Case {
+        const char* name;
+        double seconds;
+        double confidence;
+        std::vector<size_t> decoded;
+        TranscriptionEntry::Lane lane;
+    };
+    const auto opening = size_t(EnglishFirst::openingSeconds * 16000);
+    const std::vector<Case> cases {
+        {"longAmharic", 60, 0.3, {opening}, TranscriptionEntry::Lane::cloud},
+        {"longEnglish", 60, 0.95, {opening, 60 * 16000}, TranscriptionEntry::Lane::localEnglish},
+        {"shortAmharic", 2, 0.3, {2 * 16000}, TranscriptionEntry::Lane::cloud},
+        {"shortEnglish", 2.5, 0.95, {40000}, TranscriptionEntry::Lane::localEnglish},
+    };
+    backend.setReply(Call::transcribe, Reply::text(QStringLiteral("ከደመና")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeReadySession(AppState::DictationLanguage::amharicEnglish);
+        {
+            std::lock_guard guard(script->lock);
+            script->words = words(5, c.confidence);
+            script->utteranceLengths.clear();
+        }
+
+        dictate(toneSamples(c.seconds));
+
+        ASSERT_EQ(session->transcriptions().size(), 1);
+        EXPECT_EQ(session->transcriptions().first().lane, c.lane);
+        std::lock_guard guard(script->lock);
+        EXPECT_EQ(script->utteranceLengths, c.decoded);
+        session->clearHistory();
+    }
+}
+
 TEST_F(Routing, EnglishOnlyFailures)
 {
     struct Case {
@@ -146,24 +184,40 @@ TEST_F(Routing, EnglishOnlyFailures)
 
 TEST_F(Routing, SelfHealRelaunchOnlyWhereTheModelWorkedAndNotTooOften)
 {
+    using Error = LocalError::Kind;
     struct Case {
         const char* name;
         bool wasReady;
         double minutesSinceLastHeal; // negative: never healed
         bool recording;
+        Error probeError;
+        int probeDelayMs; // against limits of 200 ms and then 1.5 s
         int expectRelaunches;
+        bool expectReady = false;
     };
     const std::vector<Case> cases {
-        {"neverReady", false, -1, false, 0},
-        {"workedBefore", true, -1, false, 1},
-        {"twentyMinutesAfterTheLast", true, 20, false, 0},
-        {"fortyMinutesAfterTheLast", true, 40, false, 1},
-        {"whileRecording", true, -1, true, 0},
+        {"neverReady", false, -1, false, Error::recognitionFailed, 0, 0},
+        {"workedBefore", true, -1, false, Error::recognitionFailed, 0, 1},
+        {"twentyMinutesAfterTheLast", true, 20, false, Error::recognitionFailed, 0, 0},
+        {"fortyMinutesAfterTheLast", true, 40, false, Error::recognitionFailed, 0, 1},
+        {"whileRecording", true, -1, true, Error::recognitionFailed, 0, 0},
+        // A new process finds a damaged or removed model just the same.
+        {"modelUnusable", true, -1, false, Error::modelUnusable, 0, 0},
+        {"modelGone", true, -1, false, Error::unsupportedLocale, 0, 0},
+        // Late under load, then answering: ready, no restart.
+        {"slowUnderLoad", true, -1, false, Error::recognitionFailed, 400, 0, true},
+        {"stuck", true, -1, false, Error::recognitionFailed, 2500, 1},
     };
+    englishProbeLimit = std::chrono::milliseconds(200);
+    englishStuckLimit = std::chrono::milliseconds(1500);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         relaunches = 0;
-        script->probeFails = true;
+        script->reset();
+        // A late probe answers; only an immediate one carries the error.
+        script->probeFails = c.probeDelayMs == 0;
+        script->probeError = c.probeError;
+        script->probeDelayMs = c.probeDelayMs;
         auto& store = SharedStore::store();
         store.setBool(SharedStore::Key::englishWasReady.key(), c.wasReady);
         if (c.minutesSinceLastHeal < 0)
@@ -178,10 +232,11 @@ TEST_F(Routing, SelfHealRelaunchOnlyWhereTheModelWorkedAndNotTooOften)
             ASSERT_TRUE(session->isRecording());
         }
 
-        EXPECT_FALSE(runTask(session->ensureLocalEnglish()));
+        EXPECT_EQ(runTask(session->ensureLocalEnglish()), c.expectReady);
 
         EXPECT_EQ(relaunches, c.expectRelaunches);
-        EXPECT_EQ(session->localEnglishState().kind, EnglishState::Kind::failed);
+        EXPECT_EQ(
+            session->localEnglishState().kind, c.expectReady ? EnglishState::Kind::ready : EnglishState::Kind::failed);
         if (c.expectRelaunches > 0) {
             EXPECT_EQ(session->localEnglishState().reason,
                 QStringLiteral("The system speech service got stuck. Meravox is restarting itself to fix it…"));
@@ -189,6 +244,50 @@ TEST_F(Routing, SelfHealRelaunchOnlyWhereTheModelWorkedAndNotTooOften)
                 double(QDateTime::currentSecsSinceEpoch()), 5);
         }
         session->discard();
+    }
+}
+
+// The pill reads the delivery at the moment the status turns idle: each lane has it set by then.
+TEST_F(Routing, DeliveryIsKnownWhenTheStatusTurnsIdle)
+{
+    struct Case {
+        const char* name;
+        AppState::DictationLanguage language;
+        bool insert;
+        AppState::Delivery delivery;
+        TranscriptionEntry::Lane lane;
+    };
+    using Language = AppState::DictationLanguage;
+    const std::vector<Case> cases {
+        {"cloudPaste", Language::amharic, true, AppState::Delivery::pasted, TranscriptionEntry::Lane::cloud},
+        {"cloudWindow", Language::amharic, false, AppState::Delivery::shownInWindow, TranscriptionEntry::Lane::cloud},
+        {"englishFirstPaste", Language::amharicEnglish, true, AppState::Delivery::pasted,
+            TranscriptionEntry::Lane::localEnglish},
+        {"englishOnlyPaste", Language::english, true, AppState::Delivery::pasted,
+            TranscriptionEntry::Lane::localEnglish},
+    };
+    backend.setReply(Call::transcribe, Reply::text(QStringLiteral("ከደመና")));
+    {
+        std::lock_guard guard(script->lock);
+        script->words = words(4, 0.95);
+    }
+    double seconds = 1.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seconds += 0.25;
+        makeReadySession(c.language);
+        QList<AppState::Delivery> atIdle;
+        QObject::connect(session.get(), &AppState::statusChanged, session.get(), [&] {
+            if (session->status().kind == Kind::idle)
+                atIdle.append(session->lastDelivery());
+        });
+
+        dictate(toneSamples(seconds), c.insert);
+
+        EXPECT_EQ(atIdle, QList<AppState::Delivery> {c.delivery});
+        ASSERT_EQ(session->transcriptions().size(), 1);
+        EXPECT_EQ(session->transcriptions().first().lane, c.lane);
+        session->clearHistory();
     }
 }
 

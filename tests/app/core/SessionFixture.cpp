@@ -50,6 +50,8 @@ void SessionTest::makeSession(bool realEnglish, const QString& englishModelFolde
         return true;
     };
     c.observeWake = observeWake;
+    c.englishProbeLimit = englishProbeLimit;
+    c.englishStuckLimit = englishStuckLimit;
     c.accountService = accountService;
     if (probeQuota)
         c.cloud.probeQuota = probeQuota;
@@ -64,10 +66,6 @@ void SessionTest::dictate(std::vector<float> samples, bool insert)
     session->stopAndTranscribe();
     ASSERT_FALSE(session->isRecording());
     ASSERT_TRUE(waitUntilSettled());
-    // A delivered transcript is idle before its paste has finished.
-    if (session->status().kind == AppState::AppStatus::Kind::idle) {
-        ASSERT_TRUE(waitFor([this] { return session->lastDelivery() != AppState::Delivery::none; }));
-    }
 }
 
 bool SessionTest::waitUntilSettled(int timeoutMs)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -35,19 +36,27 @@ public:
     struct Script {
         std::mutex lock;
         bool probeFails = false;
+        LocalError::Kind probeError = LocalError::Kind::recognitionFailed;
+        // Each probe answers this late (a loaded machine, or a stuck engine).
+        std::atomic<int> probeDelayMs {0};
         bool utteranceFails = false;
         // Fails only this many utterances, then answers.
         int failNextUtterances = 0;
         std::vector<RecognizedWord> words;
         std::atomic<int> probes {0};
         std::atomic<int> utterances {0};
+        // Samples of each utterance, in call order.
+        std::vector<size_t> utteranceLengths;
 
         void reset()
         {
             std::lock_guard guard(lock);
             probeFails = utteranceFails = false;
+            probeError = LocalError::Kind::recognitionFailed;
+            probeDelayMs = 0;
             failNextUtterances = 0;
             words.clear();
+            utteranceLengths.clear();
         }
     };
 
@@ -58,15 +67,18 @@ public:
 
     Result<std::vector<RecognizedWord>, LocalError> recognize(const EnglishModel&, std::span<const qint16> pcm) override
     {
-        std::lock_guard guard(m_script->lock);
         const bool probe = pcm.size() == 8000 && std::all_of(pcm.begin(), pcm.end(), [](qint16 s) { return s == 0; });
+        if (probe && m_script->probeDelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_script->probeDelayMs.load()));
+        std::lock_guard guard(m_script->lock);
         if (probe) {
             ++m_script->probes;
             if (m_script->probeFails)
-                return LocalError {LocalError::Kind::recognitionFailed};
+                return LocalError {m_script->probeError};
             return std::vector<RecognizedWord> {};
         }
         ++m_script->utterances;
+        m_script->utteranceLengths.push_back(pcm.size());
         if (m_script->failNextUtterances > 0) {
             --m_script->failNextUtterances;
             return LocalError {LocalError::Kind::recognitionFailed};
@@ -110,6 +122,9 @@ protected:
     bool observeWake = false;
     // Followed by the next session when set; not owned.
     AuthService* accountService = nullptr;
+    // The next session's readiness probe limits.
+    std::chrono::milliseconds englishProbeLimit = std::chrono::seconds(10);
+    std::chrono::milliseconds englishStuckLimit = std::chrono::seconds(30);
     // Replaces the backend's quota probe for the next session when set.
     std::function<QCoro::Task<bool>()> probeQuota;
     std::unique_ptr<AppState> session;

@@ -3,9 +3,11 @@
 #include "TestHome.h"
 
 #include "english/LocalEnglishTranscriber.h"
+#include "english/PocketSphinxRecognizer.h"
 #include "store/SharedStore.h"
 
 #include <QDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,30 @@ TEST(EnglishSpeech, probeSucceedsWithTheInstalledModel)
     EXPECT_TRUE(runTask(LocalEnglishTranscriber::shared().probeTranscribes(std::chrono::minutes(2))));
     EXPECT_EQ(SharedStore::store().stringValue(SharedStore::Key::englishLocaleCache.key()),
         std::optional<QString>(QStringLiteral("en-US")));
+}
+
+// The readiness probe checks the model without holding the decoder (about 85 MB) in this process;
+// a recording that may need it loads it, and it is freed again after a while unused.
+TEST(EnglishSpeech, decoderIsLoadedOnlyForUseAndFreedWhenIdle)
+{
+    auto recognizer = std::make_unique<PocketSphinxRecognizer>();
+    const PocketSphinxRecognizer* engine = recognizer.get();
+    LocalEnglishTranscriber transcriber(std::move(recognizer));
+    transcriber.setIdleReleaseForTesting(std::chrono::seconds(3));
+
+    EXPECT_TRUE(runTask(transcriber.probeTranscribes(std::chrono::seconds(120))));
+    EXPECT_FALSE(engine->isLoaded());
+
+    transcriber.prepareForUse();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine->isLoaded(); }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !engine->isLoaded(); }, 20000));
+
+    // Freed, it loads again for the next utterance.
+    const std::vector<float> speech = EnglishTestSupport::speak(QStringLiteral("please call me tomorrow morning"));
+    const auto result = runTask(transcriber.transcribe(speech));
+    ASSERT_TRUE(result.ok()) << qPrintable(result.error().description());
+    EXPECT_TRUE(EnglishTestSupport::words(result->text).contains(QStringLiteral("tomorrow")))
+        << qPrintable(result->text);
 }
 
 // A model folder of the user's own, for a locale the package does not cover.

@@ -1,0 +1,71 @@
+#include "SessionFixture.h"
+
+#include "ExternalTool.h"
+#include "MockBus.h"
+#include "core/ShortcutNotice.h"
+#include "store/SharedStore.h"
+
+#include <QTest>
+
+namespace {
+
+const QString notificationsName = QStringLiteral("org.freedesktop.Notifications");
+const QString notificationsPath = QStringLiteral("/org/freedesktop/Notifications");
+
+} // namespace
+
+// A chord that another client holds is told once at launch, on the bus and on the status line.
+TEST_F(SessionTest, ARefusedShortcutIsToldOnceWithTheWayOut)
+{
+    REQUIRE_TEST_TOOLS(MockBus::missing());
+    struct Case {
+        const char* name;
+        bool taken;
+        bool notificationService;
+    };
+    const QKeySequence chord(Qt::ControlModifier | Qt::AltModifier | Qt::Key_Space);
+    const QString notice = QStringLiteral(
+        "Ctrl+Alt+Space doesn't start dictation: another application already uses it. Choose a different shortcut "
+        "in Settings, or bind \"meravox --toggle\" to a key in your system's keyboard settings.");
+    for (const Case& c : {Case {"taken", true, true}, Case {"free", false, true}, Case {"noService", true, false}}) {
+        SCOPED_TRACE(c.name);
+        MockBus bus;
+        ASSERT_TRUE(bus.start());
+        if (c.notificationService) {
+            ASSERT_TRUE(
+                bus.spawn({QStringLiteral("--template"), QStringLiteral("notification_daemon")}, notificationsName));
+        }
+        // The default chord, whatever an earlier case chose.
+        SharedStore::remove(SharedStore::Key::shortcut);
+        makeSession();
+        fakes.globalShortcut->unregister();
+        fakes.globalShortcut->taken = c.taken ? QList {chord} : QList<QKeySequence> {};
+
+        ShortcutNotice::registerAtLaunch(*fakes.globalShortcut, *session, bus.connection());
+
+        EXPECT_EQ(session->shortcutNotice(), c.taken ? std::optional(notice) : std::nullopt);
+        if (!c.notificationService)
+            continue;
+        std::vector<MockBus::Call> notifications;
+        (void)QTest::qWaitFor(
+            [&] {
+                notifications = bus.calls(notificationsName, notificationsPath);
+                return !notifications.empty();
+            },
+            c.taken ? 5000 : 500);
+        ASSERT_EQ(notifications.size(), c.taken ? 1u : 0u);
+        if (!c.taken)
+            continue;
+        const QVariantList& arguments = notifications.front().arguments;
+        EXPECT_EQ(notifications.front().method, QStringLiteral("Notify"));
+        ASSERT_GE(arguments.size(), 5);
+        EXPECT_EQ(arguments[0].toString(), QStringLiteral("Meravox"));
+        EXPECT_EQ(arguments[3].toString(), QStringLiteral("The Meravox shortcut doesn't work"));
+        EXPECT_EQ(arguments[4].toString(), notice);
+
+        // A shortcut chosen in Settings that works ends the notice.
+        ASSERT_TRUE(fakes.globalShortcut->changeShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_F9)).ok());
+        EXPECT_EQ(session->shortcutNotice(), std::nullopt);
+        session.reset();
+    }
+}

@@ -1,0 +1,103 @@
+#include "platform/MotionPreference.h"
+#include "ExternalTool.h"
+#include "MockBus.h"
+
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString portalName = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+
+// A Settings portal whose Read answers GNOME's enable-animations (wrapped twice, as the portal
+// does) and knows no other key.
+void startPortal(MockBus& bus, bool animations)
+{
+    ASSERT_TRUE(bus.spawn({portalName, portalPath, settingsInterface}, portalName));
+    const QString code = QStringLiteral(
+        "if args[0] == 'org.gnome.desktop.interface' and args[1] == 'enable-animations':\n"
+        "    ret = dbus.Boolean(%1, variant_level=2)\n"
+        "else:\n"
+        "    raise dbus.exceptions.DBusException('no such key', name='org.freedesktop.portal.Error.NotFound')\n")
+                             .arg(animations ? QStringLiteral("True") : QStringLiteral("False"));
+    QDBusMessage add = QDBusMessage::createMethodCall(
+        portalName, portalPath, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("AddMethod"));
+    add << settingsInterface << QStringLiteral("Read") << QStringLiteral("ss") << QStringLiteral("v") << code;
+    const QDBusMessage reply = bus.connection().call(add);
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+}
+
+void emitSettingChanged(MockBus& bus, const QString& group, const QString& key, const QVariant& value)
+{
+    QDBusMessage emitSignal = QDBusMessage::createMethodCall(
+        portalName, portalPath, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("EmitSignal"));
+    emitSignal << settingsInterface << QStringLiteral("SettingChanged") << QStringLiteral("ssv")
+               << QVariantList {group, key, QVariant::fromValue(QDBusVariant(value))};
+    const QDBusMessage reply = bus.connection().call(emitSignal);
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+}
+
+void writeKdeGlobals(const QString& folder, const QByteArray& factor)
+{
+    QFile file(folder + QStringLiteral("/kdeglobals"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[General]\nColorScheme=BreezeDark\n\n[KDE]\nAnimationDurationFactor=" + factor + "\n");
+}
+
+} // namespace
+
+TEST(MotionPreference, FollowsGnomeThroughTheSettingsPortal)
+{
+    REQUIRE_TEST_TOOLS(MockBus::missing());
+    for (const bool animations : {false, true}) {
+        SCOPED_TRACE(animations ? "animations on at launch" : "animations off at launch");
+        MockBus bus;
+        ASSERT_TRUE(bus.start());
+        startPortal(bus, animations);
+        QTemporaryDir config;
+        MotionPreference preference(bus.connection(), config.path());
+        QSignalSpy changes(&preference, &MotionPreference::reduceMotionChanged);
+
+        EXPECT_TRUE(QTest::qWaitFor([&] { return preference.reduceMotion() == !animations; }, 5000));
+
+        // The user flips the switch in the desktop's settings.
+        emitSettingChanged(bus, QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("enable-animations"),
+            QVariant(animations ? false : true));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return preference.reduceMotion() == animations; }, 5000));
+        ASSERT_FALSE(changes.isEmpty());
+        EXPECT_EQ(changes.last().at(0).toBool(), animations);
+        // Another setting changing leaves it alone.
+        emitSettingChanged(bus, QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("font-name"),
+            QVariant(QStringLiteral("Cantarell 11")));
+        QTest::qWait(200);
+        EXPECT_EQ(preference.reduceMotion(), animations);
+    }
+}
+
+// KDE without a portal answer: kdeglobals, read at once and followed as KDE rewrites it.
+TEST(MotionPreference, FollowsKdeGlobals)
+{
+    REQUIRE_TEST_TOOLS(MockBus::missing());
+    MockBus bus;
+    ASSERT_TRUE(bus.start());
+    QTemporaryDir config;
+    writeKdeGlobals(config.path(), "0");
+    MotionPreference preference(bus.connection(), config.path());
+    EXPECT_TRUE(preference.reduceMotion());
+
+    writeKdeGlobals(config.path(), "1.5");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !preference.reduceMotion(); }, 5000));
+    writeKdeGlobals(config.path(), "0");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preference.reduceMotion(); }, 5000));
+    // The setting removed: KDE's default, animations on.
+    QFile::remove(config.path() + QStringLiteral("/kdeglobals"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !preference.reduceMotion(); }, 5000));
+}
