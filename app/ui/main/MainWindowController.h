@@ -36,12 +36,12 @@ public:
     SettingsView& settingsView();
     // For the Settings tab's Updates section; set before the tab is first shown. Null: no section.
     void setUpdateService(UpdateService* updates) { m_updates = updates; }
+    // The account the Account tab shows; AuthService::shared() unless set before the tab is made.
+    void setAccountService(AuthService* service) { m_accountService = service; }
 
 signals:
     // "Show setup again" in Settings.
     void setupRequested();
-    // The account the Account tab shows; AuthService::shared() unless set before the tab is made.
-    void setAccountService(AuthService* service) { m_accountService = service; }
 
 private:
     void wireDrops();
