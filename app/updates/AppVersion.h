@@ -20,7 +20,7 @@ public:
     bool isPreRelease() const { return !m_preRelease.isEmpty(); }
 
     std::strong_ordering operator<=>(const AppVersion& other) const;
-    bool operator==(const AppVersion& other) const { return (*this <=> other) == 0; }
+    bool operator==(const AppVersion& other) const { return std::is_eq(*this <=> other); }
 
 private:
     QString m_text;

@@ -71,7 +71,7 @@ bool FileServer::start()
 void FileServer::serve(const QString& path, Entry entry)
 {
     std::lock_guard lock(d->mutex);
-    d->entries.insert(path, std::move(entry));
+    d->entries[path] = std::move(entry);
 }
 
 QUrl FileServer::url(const QString& pathAndQuery) const
