@@ -74,12 +74,12 @@ std::strong_ordering AppVersion::operator<=>(const AppVersion& other) const
     }
     // A release is above every pre-release of the same numbers.
     if (m_preRelease.isEmpty() || other.m_preRelease.isEmpty())
-        return other.m_preRelease.size() == 0 && m_preRelease.size() == 0 ? std::strong_ordering::equal
-            : m_preRelease.isEmpty()                                      ? std::strong_ordering::greater
-                                                                          : std::strong_ordering::less;
+        return other.m_preRelease.isEmpty() && m_preRelease.isEmpty() ? std::strong_ordering::equal
+            : m_preRelease.isEmpty()                                  ? std::strong_ordering::greater
+                                                                      : std::strong_ordering::less;
     const qsizetype parts = std::min(m_preRelease.size(), other.m_preRelease.size());
     for (qsizetype i = 0; i < parts; ++i)
-        if (const auto c = comparePreReleasePart(m_preRelease[i], other.m_preRelease[i]); c != 0)
+        if (const auto c = comparePreReleasePart(m_preRelease[i], other.m_preRelease[i]); std::is_neq(c))
             return c;
     return m_preRelease.size() <=> other.m_preRelease.size();
 }
