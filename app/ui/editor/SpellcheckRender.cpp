@@ -1,6 +1,7 @@
 #include "ui/editor/SpellcheckRender.h"
 
 #include "store/InterfaceLanguage.h"
+#include "ui/WidgetPicture.h"
 #include "ui/editor/AmharicTextEditor.h"
 #include "ui/editor/SpellingController.h"
 
@@ -8,15 +9,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QImageWriter>
 #include <QStyle>
 #include <QTimer>
 
 #include <cstdio>
 
 namespace {
-
-constexpr qreal scale = 2;
 
 // One line each: a line break inside the text is written as "\n".
 void print(QString line)
@@ -28,16 +26,8 @@ void print(QString line)
 
 bool snapshot(QWidget& view, const QString& path)
 {
-    QImage image(view.size() * scale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::white);
-    view.render(&image);
-    QImageWriter writer(path, "png");
-    if (!writer.write(image)) {
-        std::fprintf(stderr, "meravox: could not write %s: %s\n", qPrintable(QDir::toNativeSeparators(path)),
-            qPrintable(writer.errorString()));
+    if (!WidgetPicture::write(view, path, Qt::white))
         return false;
-    }
     print(QStringLiteral("SPELL snapshot: %1").arg(QDir::toNativeSeparators(path)));
     return true;
 }

@@ -3,6 +3,7 @@
 #include "history/TranscriptionHistory.h"
 #include "store/InterfaceLanguage.h"
 #include "ui/Appearance.h"
+#include "ui/WidgetPicture.h"
 #include "ui/history/SampleHistory.h"
 #include "ui/impact/ImpactView.h"
 #include "ui/main/MainWindowController.h"
@@ -11,15 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QImageWriter>
 #include <QStyle>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
-
-constexpr qreal scale = 2;
 
 int render(const CommandLine::RenderImpact& options, const QTemporaryDir& scratch)
 {
@@ -45,19 +43,9 @@ int render(const CommandLine::RenderImpact& options, const QTemporaryDir& scratc
         = page->hasHeightForWidth() ? page->heightForWidth(ImpactRender::pageWidth) : page->sizeHint().height();
     view.resize(ImpactRender::pageWidth, std::max(height, 200));
 
-    QImage image(view.size() * scale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(view.palette().color(QPalette::Window));
-    view.render(&image);
     const QString path
         = options.path.isEmpty() ? QDir(QDir::tempPath()).filePath(QStringLiteral("mvx-impact.png")) : options.path;
-    QImageWriter writer(path, "png");
-    if (!writer.write(image)) {
-        std::fprintf(stderr, "meravox: could not write %s: %s\n", qPrintable(QDir::toNativeSeparators(path)),
-            qPrintable(writer.errorString()));
-        return 1;
-    }
-    return 0;
+    return WidgetPicture::write(view, path, view.palette().color(QPalette::Window)) ? 0 : 1;
 }
 
 } // namespace

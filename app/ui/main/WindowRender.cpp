@@ -20,13 +20,13 @@
 #if MERAVOX_UPDATES_ENABLED
 #include "updates/UpdateService.h"
 #endif
+#include "ui/WidgetPicture.h"
 
 #include <QApplication>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
-#include <QImageWriter>
 #include <QJsonDocument>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -36,21 +36,9 @@
 
 namespace {
 
-constexpr qreal scale = 2;
-
 int write(QWidget& window, const QString& path)
 {
-    QImage image(window.size() * scale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    window.render(&image);
-    QImageWriter writer(path, "png");
-    if (!writer.write(image)) {
-        std::fprintf(stderr, "meravox: could not write %s: %s\n", qPrintable(QDir::toNativeSeparators(path)),
-            qPrintable(writer.errorString()));
-        return 1;
-    }
-    return 0;
+    return WidgetPicture::write(window, path) ? 0 : 1;
 }
 
 // The Account tab's sample: a Google account on a beta plan with an hour and a half of credit.

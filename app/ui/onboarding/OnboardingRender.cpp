@@ -6,20 +6,18 @@
 #include "platform/PlatformLoader.h"
 #include "store/InterfaceLanguage.h"
 #include "ui/Appearance.h"
+#include "ui/WidgetPicture.h"
 #include "ui/onboarding/OnboardingWindowController.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QImageWriter>
 #include <QStyle>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
-
-constexpr qreal scale = 2;
 
 int render(const CommandLine::RenderOnboarding& options, const QTemporaryDir& scratch)
 {
@@ -49,17 +47,7 @@ int render(const CommandLine::RenderOnboarding& options, const QTemporaryDir& sc
 
     const QString path
         = options.path.isEmpty() ? QDir(QDir::tempPath()).filePath(QStringLiteral("mvx-onboarding.png")) : options.path;
-    QImage image(window.size() * scale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    window.render(&image);
-    QImageWriter writer(path, "png");
-    if (!writer.write(image)) {
-        std::fprintf(stderr, "meravox: could not write %s: %s\n", qPrintable(QDir::toNativeSeparators(path)),
-            qPrintable(writer.errorString()));
-        return 1;
-    }
-    return 0;
+    return WidgetPicture::write(window, path) ? 0 : 1;
 }
 
 } // namespace

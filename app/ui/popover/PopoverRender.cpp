@@ -7,13 +7,13 @@
 #include "store/InterfaceLanguage.h"
 #include "store/SharedStore.h"
 #include "ui/Appearance.h"
+#include "ui/WidgetPicture.h"
 #include "ui/popover/MainPopoverView.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -23,8 +23,6 @@
 #include <map>
 
 namespace {
-
-constexpr qreal scale = 2;
 
 const char* const quotaKeys[] = {SharedStore::Key::quotaTier.name, SharedStore::Key::quotaLimitSeconds.name,
     SharedStore::Key::quotaRemainingSeconds.name, SharedStore::Key::quotaBestAllowed.name,
@@ -112,19 +110,9 @@ int render(const CommandLine::RenderPopover& options)
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
 
-    QImage image(view.size() * scale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    view.render(&image);
+    const bool written = WidgetPicture::write(view, options.path);
     view.hide();
-
-    QImageWriter writer(options.path, "png");
-    if (!writer.write(image)) {
-        std::fprintf(stderr, "meravox: could not write %s: %s\n", qPrintable(QDir::toNativeSeparators(options.path)),
-            qPrintable(writer.errorString()));
-        return 1;
-    }
-    return 0;
+    return written ? 0 : 1;
 }
 
 } // namespace
