@@ -1,6 +1,7 @@
 #include "core/CommandLine.h"
 #include "core/TranscribeCommand.h"
 #include "log/Log.h"
+#include "platform/PlatformLoader.h"
 #include "platform/SingleInstance.h"
 #include "shell/AppDelegate.h"
 #include "shell/AuthProbe.h"
@@ -96,7 +97,10 @@ int main(int argc, char* argv[])
     if (command.request.kind == InstanceRequest::Kind::quit)
         return 0;
 
+    const QString qtPlatform = PlatformLoader::preferXWaylandForWindows();
     QApplication app(argc, argv);
+    if (!qtPlatform.isEmpty())
+        qCInfo(lcMeravox).noquote() << QStringLiteral("Wayland session: windows run through XWayland");
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setDesktopFileName(QStringLiteral("com.tamsel.meravox"));
     InterfaceLanguage::instance().refresh();

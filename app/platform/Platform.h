@@ -9,13 +9,16 @@
 #include "platform/WindowTracker.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 // The desktop services of one session, chosen at launch by PlatformLoader.
 struct Platform {
-    // "x11" or "null" (tests name their own).
+    // "x11", "wayland" or "null" (tests name their own).
     QString name;
+    // For the launch log: which way each service works here, and why the others were passed over.
+    QStringList facts;
     // Declared before the services that use them, so they are destroyed after them.
     std::unique_ptr<Clipboard> clipboard;
     std::unique_ptr<WindowTracker> windowTracker;

@@ -17,6 +17,8 @@
 
 #include <QGuiApplication>
 
+#include <utility>
+
 namespace PlatformLoader {
 
 namespace {
@@ -63,20 +65,69 @@ std::unique_ptr<Platform> loadX11()
     return platform;
 }
 
+std::unique_ptr<Platform> loadWayland(const Session& session)
+{
+    auto platform = std::make_unique<Platform>();
+    platform->name = QStringLiteral("wayland");
+    const bool windowsOnXWayland = session.qtPlatform == QLatin1String("xcb");
+    platform->facts << (windowsOnXWayland
+            ? QStringLiteral("windows: X11 client through XWayland (%1)").arg(session.x11Display)
+            : QStringLiteral("windows: native Wayland client (no XWayland); the pill may take the focus"));
+    platform->clipboard = std::make_unique<QtClipboard>();
+    platform->windowTracker = std::make_unique<NullWindowTracker>();
+    platform->paster = std::make_unique<NullPaster>();
+    platform->facts << QStringLiteral("typing: none, transcripts are left on the clipboard");
+    platform->globalShortcut = std::make_unique<NullGlobalShortcut>();
+    platform->facts << QStringLiteral("shortcut: none, bind `meravox --toggle` in the desktop's settings");
+    platform->loginItem = std::make_unique<AutostartLoginItem>();
+    platform->beep = std::make_unique<DesktopBeep>();
+    std::unique_ptr<OverlayWindowHints> hints;
+    if (windowsOnXWayland)
+        hints = X11OverlayWindowHints::create();
+    if (hints)
+        platform->overlayWindowHints = std::move(hints);
+    else
+        platform->overlayWindowHints = std::make_unique<NullOverlayWindowHints>();
+    return platform;
+}
+
+namespace {
+bool isWaylandSession(const QString& sessionType, const QString& waylandDisplay)
+{
+    const QString type = sessionType.trimmed().toLower();
+    return type == QLatin1String("wayland") || (type != QLatin1String("x11") && !waylandDisplay.isEmpty());
+}
+} // namespace
+
+QString preferXWaylandForWindows()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return {};
+    if (!isWaylandSession(qEnvironmentVariable("XDG_SESSION_TYPE"), qEnvironmentVariable("WAYLAND_DISPLAY")))
+        return {};
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return {};
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return QStringLiteral("xcb");
+}
+
 Session Session::current()
 {
     return {qEnvironmentVariable("XDG_SESSION_TYPE"), qEnvironmentVariable("WAYLAND_DISPLAY"),
-        QGuiApplication::platformName()};
+        QGuiApplication::platformName(), qEnvironmentVariable("DISPLAY")};
 }
 
 Choice choose(const Session& session)
 {
-    const QString type = session.sessionType.trimmed().toLower();
-    if (type == QLatin1String("wayland"))
-        return {QStringLiteral("null"), QStringLiteral("Wayland session (XDG_SESSION_TYPE=wayland)")};
-    if (type != QLatin1String("x11") && !session.waylandDisplay.isEmpty())
-        return {
-            QStringLiteral("null"), QStringLiteral("Wayland session (WAYLAND_DISPLAY=%1)").arg(session.waylandDisplay)};
+    if (isWaylandSession(session.sessionType, session.waylandDisplay)) {
+        if (session.waylandDisplay.isEmpty())
+            return {QStringLiteral("null"), QStringLiteral("Wayland session without WAYLAND_DISPLAY")};
+        if (session.qtPlatform != QLatin1String("xcb") && !session.qtPlatform.startsWith(QLatin1String("wayland")))
+            return {
+                QStringLiteral("null"), QStringLiteral("Qt platform \"%1\" is not a desktop").arg(session.qtPlatform)};
+        return {QStringLiteral("wayland"),
+            QStringLiteral("Wayland session (WAYLAND_DISPLAY=%1)").arg(session.waylandDisplay)};
+    }
     if (session.qtPlatform != QLatin1String("xcb"))
         return {QStringLiteral("null"), QStringLiteral("Qt platform \"%1\" is not xcb").arg(session.qtPlatform)};
     return {QStringLiteral("x11"), QStringLiteral("X11 session, Qt on xcb")};
@@ -87,16 +138,21 @@ std::unique_ptr<Platform> load()
     if (overrideFactory())
         if (auto platform = overrideFactory()())
             return platform;
-    Choice choice = choose(Session::current());
+    const Session session = Session::current();
+    Choice choice = choose(session);
     std::unique_ptr<Platform> platform;
     if (choice.family == QLatin1String("x11")) {
         platform = loadX11();
         if (!platform)
             choice = {QStringLiteral("null"), QStringLiteral("X server not reachable")};
+    } else if (choice.family == QLatin1String("wayland")) {
+        platform = loadWayland(session);
     }
     if (!platform)
         platform = loadNull();
     qCInfo(lcMeravox).noquote() << QStringLiteral("desktop platform %1 (%2)").arg(choice.family, choice.reason);
+    for (const QString& fact : std::as_const(platform->facts))
+        qCInfo(lcMeravox).noquote() << QStringLiteral("  %1").arg(fact);
     return platform;
 }
 

@@ -8,10 +8,11 @@
 #include <memory>
 
 // Picks the desktop services for the running session: X11 in an X11 session where Qt runs on xcb
-// and the X server answers, the null platform otherwise (paste leaves the text on the clipboard,
-// no global shortcut, no overlay hints; `meravox --toggle` still works). A Wayland session gets the
-// null platform until a Wayland family sits beside x11: through XWayland the X11 services would
-// see and reach only the X clients.
+// and the X server answers; Wayland in a Wayland session, each service through what the
+// compositor sanctions (portals, wlroots protocols, the desktop's own key bindings); the null
+// platform otherwise (paste leaves the text on the clipboard, no global shortcut, no overlay
+// hints; `meravox --toggle` still works). X11 services are never used in a Wayland session:
+// through XWayland they would see and reach only the X clients.
 namespace PlatformLoader {
 
 using Factory = std::function<std::unique_ptr<Platform>()>;
@@ -21,11 +22,13 @@ struct Session {
     QString sessionType;
     QString waylandDisplay;
     QString qtPlatform;
+    // DISPLAY: in a Wayland session, XWayland's display.
+    QString x11Display;
 
     static Session current();
 };
 
-// A platform family ("x11" or "null") and the reason, for the log.
+// A platform family ("x11", "wayland" or "null") and the reason, for the log.
 struct Choice {
     QString family;
     QString reason;
@@ -39,6 +42,12 @@ std::unique_ptr<Platform> load();
 std::unique_ptr<Platform> loadNull();
 // Null when the X server cannot be reached.
 std::unique_ptr<Platform> loadX11();
+std::unique_ptr<Platform> loadWayland(const Session& session);
+
+// Before the application object exists: in a Wayland session with XWayland, our windows run as X11
+// clients, where a floating pill can stay on top, unfocused, and where it is placed. The user's own
+// QT_QPA_PLATFORM wins. Returns the Qt platform it asked for, or nothing when it left Qt alone.
+QString preferXWaylandForWindows();
 
 // Tests: load() returns what `factory` makes, unless it makes nothing; an empty factory
 // restores the normal choice.

@@ -38,17 +38,18 @@ TEST(PlatformLoader, ChoosesBySessionType)
         {"tty", "", "xcb", "x11"},
         {"", "", "offscreen", "null"},
         {"x11", "", "offscreen", "null"},
-        // Through XWayland the X11 services would reach only the X clients.
-        {"wayland", "wayland-0", "xcb", "null"},
+        // Never the X11 services in a Wayland session: through XWayland they reach only X clients.
+        {"wayland", "wayland-0", "xcb", "wayland"},
         {"Wayland", "", "xcb", "null"},
-        {"wayland", "wayland-0", "wayland", "null"},
-        {"", "wayland-0", "xcb", "null"},
+        {"wayland", "wayland-0", "wayland", "wayland"},
+        {"wayland", "wayland-0", "offscreen", "null"},
+        {"", "wayland-0", "xcb", "wayland"},
         // A session that says X11 but leaves a nested compositor's socket in the environment.
         {"x11", "wayland-1", "xcb", "x11"},
     };
     for (const Case& c : cases) {
         const PlatformLoader::Choice choice = PlatformLoader::choose({QString::fromLatin1(c.sessionType),
-            QString::fromLatin1(c.waylandDisplay), QString::fromLatin1(c.qtPlatform)});
+            QString::fromLatin1(c.waylandDisplay), QString::fromLatin1(c.qtPlatform), {}});
         EXPECT_EQ(choice.family, QString::fromLatin1(c.family))
             << c.sessionType << " / " << c.waylandDisplay << " / " << c.qtPlatform;
         EXPECT_FALSE(choice.reason.isEmpty());
