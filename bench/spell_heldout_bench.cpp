@@ -9,7 +9,7 @@
 // and the CPU time of checking its first 1 000 words. The fixtures are prepared on first run by
 // bench/spell-heldout-fixtures into build/bench/fixtures/spell. MERAVOX_SPELL_DIR, when set,
 // names the resource folder to measure (for comparing resource builds); MERAVOX_SPELL_MISSES
-// prints every slip that is missed or corrected wrongly.
+// prints every correct word flagged and every slip that is missed or corrected wrongly.
 #include "BenchHome.h"
 #include "text/spell/AmharicSpellChecker.h"
 #include "text/spell/Ethiopic.h"
@@ -315,9 +315,11 @@ void measureText(benchmark::State& state, const HeldOut& h, quint32 seed)
     int flaggedRunning = 0;
     int flaggedDistinct = 0;
     for (const auto& [w, n] : h.counts)
-        if (c->suggestions(w, {})) {
+        if (const auto proposals = c->suggestions(w, {})) {
             flaggedRunning += n;
             ++flaggedDistinct;
+            if (qEnvironmentVariableIsSet("MERAVOX_SPELL_MISSES"))
+                std::fprintf(stderr, "CORRECT %d %s : %s\n", n, qPrintable(w), qPrintable(proposals->join(' ')));
         }
     QStringList distinct;
     for (const auto& [w, n] : h.counts)
