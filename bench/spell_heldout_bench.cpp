@@ -1,10 +1,12 @@
 // How the Amharic spell checker does on real text it was not built from: the Amharic interface
 // translations of LibreOffice (Debian's libreoffice-l10n-am), which no input of
-// tools/spellbuild/build-resources contains. Reports, as counters:
+// tools/spellbuild/build-resources contains, split into a development split (Calc's catalogue),
+// on which the checker's constants may be chosen, and the measurement text (the other 32).
+// Reports, as counters:
 //   correct words flagged (running words and distinct words of the text);
 //   one-syllable slips of its words (a vowel order or a consonant changed; spelling-variant
-//   letters excluded; slips that are themselves words excluded): share flagged, share whose
-//   right word is proposed first;
+//   letters excluded; slips that are themselves words counted apart): share flagged, share whose
+//   right word is proposed first or among the proposals, and the misses by cause;
 //   the same for slips of aspell's own words;
 // and the CPU time of checking its first 1 000 words. The fixtures are prepared on first run by
 // bench/spell-heldout-fixtures into build/bench/fixtures/spell. MERAVOX_SPELL_DIR, when set,

@@ -350,7 +350,8 @@ std::vector<AmharicSpellChecker::Candidate> AmharicSpellChecker::rankedCandidate
             it->second = {std::min(it->second.first, value), std::max(it->second.second, trust)};
     };
 
-    // The canonical spelling of the stem, affixes kept: the first prefix/suffix split that names one.
+    // The canonical spelling of the stem, affixes kept: the first prefix/suffix split that names one
+    // the checker accepts (with the form table, a two-syllable stem with affixes must be attested).
     [&] {
         std::vector<std::u32string_view> prefixes {U""};
         for (std::u32string_view p : StemAnalysis::nounPrefixes())
@@ -372,6 +373,8 @@ std::vector<AmharicSpellChecker::Candidate> AmharicSpellChecker::rankedCandidate
                     std::u32string candidate(prefix);
                     candidate += it->second;
                     candidate += suffix;
+                    if (!isAcceptable(candidate, Ethiopic::fromScalars(candidate), {}))
+                        continue;
                     const qint64 r = rank(std::u32string_view(candidate));
                     keep(std::move(candidate), lexiconScore, r);
                     return;

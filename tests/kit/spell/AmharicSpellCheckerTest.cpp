@@ -297,6 +297,19 @@ TEST_F(AttestedFormsTest, AStemExcusesAnUnlistedFormOnlyWithAFamilyOfItsOwn)
         EXPECT_TRUE(checker()->isAcceptable(QString::fromUtf8(word), {})) << word;
 }
 
+TEST_F(AttestedFormsTest, TheLexiconSpellingIsProposedOnlyWhereTheCheckerAcceptsIt)
+{
+    // ሰው is the canonical spelling of ሠው. With the form table, its affixed form የሰውን is a word
+    // only when attested (a two-syllable stem excuses nothing), so only then is it proposed.
+    fixture.reviewed.emplace_back("ሰው", 10);
+    fixture.lexicon.emplace_back("ሰው", "canonical");
+    const auto proposals = suggest("የሠውን");
+    EXPECT_FALSE(proposals && proposals->contains("የሰውን")) << qPrintable(proposals.value_or(QStringList {}).join(' '));
+    fixture.forms.emplace_back("የሰውን", 30);
+    loaded.reset();
+    EXPECT_EQ(suggest("የሠውን").value_or(QStringList {}).value(0), "የሰውን");
+}
+
 TEST_F(SpellCheckerTest, RankUsesStemsOfEveryPart)
 {
     EXPECT_EQ(checker()->rank("ሰላም"), 20);
