@@ -23,7 +23,7 @@ enum Cost : qint64 {
     vowelOrderCost = 1000,
     ejectiveCost = 1000,
     transpositionCost = 1100,
-    consonantCost = 1150,
+    consonantCost = 1100,
     deletionCost = 1200,
     splitCost = 1200,
     insertionCost = 1300,
@@ -33,9 +33,18 @@ constexpr qint64 rankFactor = 30;
 constexpr qint64 trustedRank = 7; // a best proposal ranked this low is not worth a flag
 constexpr qint64 splitWeight = 10;
 // A form known only from the large attested list ranks just above the trust line and below every
-// reviewed word (weight 10 or more) at the same edit; the list's frequency proxy orders forms of
-// equal rank.
+// reviewed word (weight 10 or more) at the same edit. An attested form built on a reviewed stem
+// ranks two steps below the stem: the stem itself is the likelier word.
 constexpr qint64 attestedRank = 8;
+constexpr qint64 stemFormDrop = 2;
+// The list's frequency proxy (about 10 per doubling of a form's own inflections) is added to every
+// proposal that has one, twice over: common words (ውስጥ, ቁጥር) must win over rare forms one vowel
+// away. The factor, the consonant cost and the drop above were chosen on the development split of
+// bench/spell_heldout_bench, never on its measurement text.
+constexpr qint64 proxyFactor = 2;
+// With the form table shipped, an attested stem excuses an unattested form only when it has a
+// family of its own: a stray form of the list (ከፍተኝ, ወረቀ) would excuse slips of common words.
+constexpr int stemProxyFloor = 20;
 
 constexpr int maxSuggestions = 3;
 
@@ -295,7 +304,10 @@ qint64 AmharicSpellChecker::rank(const QString& text) const
 
 bool AmharicSpellChecker::isAcceptable(std::u32string_view word, const QString& text, const QSet<QString>& known) const
 {
-    if (known.contains(text) || weight(word) || m_attested.contains(text))
+    if (known.contains(text) || weight(word))
+        return true;
+    // The form table rules out the filter's false positives here too (one slip in a thousand).
+    if (word.size() >= 2 ? isAttested(word, Ethiopic::scalarHash(word)) : m_attested.contains(text))
         return true;
     for (const std::u32string& v : StemAnalysis::variants(word, true)) {
         const QString variant = Ethiopic::fromScalars(v);
@@ -303,16 +315,21 @@ bool AmharicSpellChecker::isAcceptable(std::u32string_view word, const QString& 
             return true;
         if (v.size() < 2)
             continue;
+        if (m_forms.size() == 0) {
+            if (weight(v) || (v.size() > 2 && m_attested.contains(variant)))
+                return true;
+            continue;
+        }
+        // With the large form list shipped, most inflections are in the filter themselves, so a
+        // stem, reviewed or attested, only excuses plain affixes and the definite article's vowel
+        // on its last syllable: other restored vowels would excuse most vowel slips. A stem of
+        // two syllables excuses nothing (ወይ + ሕም, ወ + ፍን + ም are slips of ወይንም).
+        if (v.size() == 2 || !isPlainAffixStem(word, v))
+            continue;
         if (weight(v))
             return true;
-        if (v.size() == 2)
-            continue;
-        // With the large form list shipped, most attested inflections are in the filter
-        // themselves, so an attested stem only excuses plain affixes and the definite article's
-        // vowel on its last syllable; other restored vowels would excuse most vowel slips.
-        if (m_forms.size() > 0 && !isPlainAffixStem(word, v))
-            continue;
-        if (m_attested.contains(variant))
+        const auto proxy = m_forms.weight(Ethiopic::scalarHash(v));
+        if (proxy && *proxy >= stemProxyFloor && m_attested.contains(variant))
             return true;
     }
     return false;
@@ -333,7 +350,8 @@ std::vector<AmharicSpellChecker::Candidate> AmharicSpellChecker::rankedCandidate
             it->second = {std::min(it->second.first, value), std::max(it->second.second, trust)};
     };
 
-    // The canonical spelling of the stem, affixes kept: the first prefix/suffix split that names one.
+    // The canonical spelling of the stem, affixes kept: the first prefix/suffix split that names one
+    // the checker accepts (with the form table, a two-syllable stem with affixes must be attested).
     [&] {
         std::vector<std::u32string_view> prefixes {U""};
         for (std::u32string_view p : StemAnalysis::nounPrefixes())
@@ -355,6 +373,8 @@ std::vector<AmharicSpellChecker::Candidate> AmharicSpellChecker::rankedCandidate
                     std::u32string candidate(prefix);
                     candidate += it->second;
                     candidate += suffix;
+                    if (!isAcceptable(candidate, Ethiopic::fromScalars(candidate), {}))
+                        continue;
                     const qint64 r = rank(std::u32string_view(candidate));
                     keep(std::move(candidate), lexiconScore, r);
                     return;
@@ -382,12 +402,13 @@ std::vector<AmharicSpellChecker::Candidate> AmharicSpellChecker::rankedCandidate
         auto it = values.find(proposal);
         if (it == values.end()) {
             Value value;
-            if (reviewedWord || hasReviewedStem(proposal, scratch))
+            if (reviewedWord)
                 value.rank = rank(std::u32string_view(proposal));
-            // The attested proxy orders forms of equal rank; it stays below one rank step.
+            else if (hasReviewedStem(proposal, scratch))
+                value.rank = std::max(attestedRank, rank(std::u32string_view(proposal)) - stemFormDrop);
             const auto proxy = m_forms.weight(hash);
             if (proxy)
-                value.bonus = std::min<qint64>(rankFactor - 1, *proxy / 4);
+                value.bonus = proxyFactor * *proxy;
             if (value.rank == 0 && proxy)
                 value.rank = attestedRank;
             it = values.emplace(proposal, value).first;

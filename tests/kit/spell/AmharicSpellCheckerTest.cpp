@@ -237,7 +237,13 @@ TEST_F(AttestedFormsTest, SlipsOfAttestedFormsAreFlaggedAndCorrected)
 TEST_F(AttestedFormsTest, ReviewedWordsComeBeforeAttestedFormsAndCommonerFormsFirst)
 {
     // ከበሬ is one vowel from the reviewed ከበሪ and ከበሮ and from the attested-only ከበራ and ከበሩ.
-    EXPECT_EQ(suggest("ከበሬ"), (QStringList {"ከበሪ", "ከበሮ", "ከበራ"}));
+    // A rare attested form (ከበሩ, proxy 3) comes after the reviewed words; a form with a large
+    // family of its own (ከበራ, proxy 200) before them.
+    EXPECT_EQ(suggest("ከበሬ"), (QStringList {"ከበራ", "ከበሪ", "ከበሮ"}));
+    fixture.forms.back().second = 3;
+    loaded.reset();
+    EXPECT_EQ(suggest("ከበሬ"), (QStringList {"ከበሪ", "ከበሮ", "ከበሩ"}));
+    fixture.forms.back().second = 200;
     fixture.reviewed = {{"ሰማይ", 10}};
     loaded.reset();
     EXPECT_EQ(suggest("ከበሬ"), (QStringList {"ከበራ", "ከበሩ"}));
@@ -245,8 +251,8 @@ TEST_F(AttestedFormsTest, ReviewedWordsComeBeforeAttestedFormsAndCommonerFormsFi
 
 TEST_F(AttestedFormsTest, AFilterHitAloneIsNotProposed)
 {
-    // ሳምንት is only in the filter, as a false positive would be, not in the form table: the filter
-    // accepts it as a word but it is never proposed. A form of the table is, even one alone.
+    // ሳምንት is only in the filter, as a false positive would be, not in the form table: it is never
+    // proposed (nor flagged here, having no proposal). A form of the table is, even one alone.
     fixture.forms = {{"ሰንጠረዥ", 1}};
     fixture.attested = {"ሳምንት"};
     EXPECT_EQ(suggest("ሳምንት"), std::nullopt);
@@ -265,6 +271,43 @@ TEST_F(AttestedFormsTest, AnAttestedStemExcusesPlainAffixesAndTheDefiniteVowelOn
     for (const Case& c : {Case {"የሰንጠረዥ", std::nullopt}, Case {"ሰንጠረዥም", std::nullopt}, Case {"ሰንጠረዡ", std::nullopt},
              Case {"ሰንጠረዡን", std::nullopt}, Case {"ሰንጠረዢ", QStringList {"ሰንጠረዥ"}}})
         EXPECT_EQ(suggest(QString::fromUtf8(c.word)), c.expected) << c.word;
+}
+
+TEST_F(AttestedFormsTest, AStemExcusesAnUnlistedFormOnlyWithAFamilyOfItsOwn)
+{
+    // With the form table, an unlisted form is a word through a stem of three syllables or more,
+    // reviewed or attested with a family (proxy 20 or more), and plain affixes. A stray form of the
+    // list (ወረቀ, proxy 5), a two-syllable stem (ቤት) or a filter hit alone (ሳምንት) excuses nothing.
+    fixture.forms.emplace_back("ወረቀ", 5);
+    fixture.forms.emplace_back("ወረቀት", 60);
+    fixture.attested.append("ሳምንት");
+    struct Case {
+        const char* word;
+        bool acceptable;
+    };
+    for (const Case& c : {Case {"ሰንጠረዥም", true}, Case {"የተማሪ", true}, Case {"ወረቀትም", true}, Case {"ወረቀኝ", false},
+             Case {"ቤትም", false}, Case {"ሳምንት", false}})
+        EXPECT_EQ(checker()->isAcceptable(QString::fromUtf8(c.word), {}), c.acceptable) << c.word;
+    EXPECT_EQ(suggest("ወረቀኝ"), QStringList {"ወረቀት"});
+    // Without the table, the filter and every stem of two syllables or more still count.
+    fixture.forms.clear();
+    fixture.attested.append("ወረቀ");
+    loaded.reset();
+    for (const char* word : {"ወረቀኝ", "ቤትም", "ሳምንት"})
+        EXPECT_TRUE(checker()->isAcceptable(QString::fromUtf8(word), {})) << word;
+}
+
+TEST_F(AttestedFormsTest, TheLexiconSpellingIsProposedOnlyWhereTheCheckerAcceptsIt)
+{
+    // ሰው is the canonical spelling of ሠው. With the form table, its affixed form የሰውን is a word
+    // only when attested (a two-syllable stem excuses nothing), so only then is it proposed.
+    fixture.reviewed.emplace_back("ሰው", 10);
+    fixture.lexicon.emplace_back("ሰው", "canonical");
+    const auto proposals = suggest("የሠውን");
+    EXPECT_FALSE(proposals && proposals->contains("የሰውን")) << qPrintable(proposals.value_or(QStringList {}).join(' '));
+    fixture.forms.emplace_back("የሰውን", 30);
+    loaded.reset();
+    EXPECT_EQ(suggest("የሠውን").value_or(QStringList {}).value(0), "የሰውን");
 }
 
 TEST_F(SpellCheckerTest, RankUsesStemsOfEveryPart)

@@ -75,6 +75,44 @@ TEST(ShippedResources, SlipsOfWordsOutsideTheReviewedListAreCorrected)
     }
 }
 
+// Ordinary prose of several kinds, written for this test (none of it is an input of the builder).
+const QString prose = QString::fromUtf8(
+    "ኢትዮጵያ በአፍሪካ ቀንድ የምትገኝ ጥንታዊ ሀገር ናት። ሕዝቧ ከሰማንያ በላይ በሆኑ ቋንቋዎች ይናገራል፤ አማርኛ ግን የፌዴራል መንግሥቱ የሥራ ቋንቋ ነው። በገጠር የሚኖሩ አብዛኞቹ "
+    "ሰዎች በግብርና ይተዳደራሉ። ቡና ከሀገሪቱ ዋና ዋና የውጭ ንግድ ምርቶች አንዱ ሲሆን በብዙ ቤቶች ውስጥ የቡና ሥነ ሥርዓት በየቀኑ ይካሄዳል። ልጆች ጠዋት ወደ ትምህርት ቤት "
+    "ይሄዳሉ፤ ከሰዓት በኋላ ደግሞ ወላጆቻቸውን በቤት ውስጥ ሥራ ያግዛሉ። በከተሞች ግን ብዙ ወጣቶች በመሥሪያ ቤቶችና በፋብሪካዎች ተቀጥረው ይሠራሉ። ባለፉት ዓመታት መንገዶች፣ "
+    "ትምህርት ቤቶችና ሆስፒታሎች በብዛት ተሠርተዋል። ይሁን እንጂ የውሃና የመብራት አገልግሎት ገና ብዙ ሰዎችን አልደረሰም። መንግሥትና ሕዝቡ በጋራ ቢሠሩ ችግሮቹ ቀስ በቀስ እንደሚፈቱ "
+    "ብዙዎች ያምናሉ። "
+    "ትናንት ማታ ከጓደኛዬ ጋር ወደ ሲኒማ ቤት ሄድን። ፊልሙ ረጅም ቢሆንም በጣም አስደሳች ነበር። ከፊልሙ በኋላ በአቅራቢያው ባለ ምግብ ቤት እራት በላን፤ ጓደኛዬ ስለ አዲሱ ሥራው "
+    "ብዙ ነገር አጫወተኝ። ወደ ቤት ስንመለስ ዝናብ መዝነብ ጀመረ፤ ታክሲ ስላላገኘን በእግራችን ተጓዝን። ቤት ስደርስ ልብሴ በሙሉ ርሶ ነበር፤ ሆኖም ምሽቱ ደስ የሚል ነበር። "
+    "ሰላም ነው ዛሬ ጠዋት ወደ ገበያ ሄጄ አትክልትና ፍራፍሬ ገዛሁ። ነገ ከሰዓት በኋላ ስብሰባ ስላለን ሪፖርቱን ዛሬ ማታ ጨርሼ እልክልሃለሁ። ልጆቹ ትምህርት ቤት ከገቡ በኋላ ቡና "
+    "አፍልተን ስለ ጉዞው እንነጋገራለን። መምህራቸውም ሰንጠረዡን በሰሌዳው ላይ ሳለ። ");
+
+TEST(ShippedResources, OrdinaryProseKeepsItsWordsAndItsSlipsGetTheRightWordFirst)
+{
+    ASSERT_NE(shipped(), nullptr);
+    EXPECT_EQ(shipped()->check(prose, {}), QList<AmharicSpellChecker::Flag> {});
+    // One syllable slipped in each; ውስጥ must beat the rare form ውለጥ one vowel from the slip.
+    struct Case {
+        const char* word;
+        const char* slip;
+    };
+    for (const Case& c :
+        {Case {"ይተዳደራሉ", "ይተዳደሩሉ"}, Case {"ውስጥ", "ውልጥ"}, Case {"ይሄዳሉ", "ይሄደሉ"}, Case {"ሆስፒታሎች", "ሆስፒታሊች"},
+            Case {"አስደሳች", "አስደሳቺ"}, Case {"ስንመለስ", "ስንመላስ"}, Case {"እንነጋገራለን", "እንነጋገሬለን"}}) {
+        const QString word = QString::fromUtf8(c.word);
+        const QString slip = QString::fromUtf8(c.slip);
+        QString text = prose;
+        const qsizetype at = text.indexOf(word);
+        ASSERT_GE(at, 0) << c.word;
+        text.replace(at, word.size(), slip);
+        const QList<AmharicSpellChecker::Flag> flags = shipped()->check(text, {});
+        ASSERT_EQ(flags.size(), 1) << c.slip;
+        EXPECT_EQ(flags[0].location, at) << c.slip;
+        EXPECT_EQ(flags[0].word, slip);
+        EXPECT_EQ(flags[0].suggestions.value(0), word) << c.slip;
+    }
+}
+
 TEST(ShippedResources, FilterFalsePositiveRateIsLow)
 {
     ASSERT_NE(shipped(), nullptr);

@@ -66,6 +66,8 @@ struct SpellFixture {
         writeFile(dir.filePath(QStringLiteral("am_attested.bloom")), bloomFile(all));
         if (!forms.empty())
             writeFile(dir.filePath(QStringLiteral("am_forms.bin")), formsFile(forms));
+        else
+            QFile::remove(dir.filePath(QStringLiteral("am_forms.bin"))); // a reload without the table
         return dir.path();
     }
 
