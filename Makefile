@@ -32,10 +32,8 @@ run: build
 deb: build
 	cmake --build $(BUILD_DIR) --target deb
 
-# The one retry stays until the last known flaky test is understood: a dropped first reply in
-# CloudReplyRules.ARetryThatSucceedsGivesItsText was once not retried (1 run in about 700).
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # -O1 keeps the sanitized tests within the CI budget; -O0 runs them several times slower.
 $(ASAN_DIR)/build.ninja:

@@ -138,6 +138,15 @@ QCoro::Task<Result<BackendReply, NetworkError>> send(QNetworkRequest request, QB
         Result<BackendReply, NetworkError> refused(BackendReply {tooLargeStatus, {}});
         co_return refused;
     }
+    // When the connection closes mid-body and Qt's HTTP thread sees the closed socket before the
+    // close's error, it finishes the reply as a success with the body it had (seen: 200 with 0 of
+    // 64 bytes under load). A body short of its declared length is a lost connection, so the
+    // retry policy treats it as such instead of as an unreadable reply.
+    const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (declared.isValid() && replyBody.size() < declared.toLongLong()) {
+        Result<BackendReply, NetworkError> cut(NetworkError {NetworkError::Kind::networkConnectionLost});
+        co_return cut;
+    }
     Result<BackendReply, NetworkError> received(BackendReply {status.toInt(), std::move(replyBody)});
     co_return received;
 }

@@ -106,14 +106,16 @@ TEST(EnglishSpeech, decoderIsLoadedOnlyForUseAndFreedWhenIdle)
     auto recognizer = std::make_unique<PocketSphinxRecognizer>();
     const PocketSphinxRecognizer* engine = recognizer.get();
     LocalEnglishTranscriber transcriber(std::move(recognizer));
-    transcriber.setIdleReleaseForTesting(std::chrono::seconds(3));
+    // The idle countdown starts when the load is asked for, so it must outlast a load on a
+    // loaded machine (over ten seconds seen), or the decoder is freed the moment it is ready.
+    transcriber.setIdleReleaseForTesting(std::chrono::seconds(30));
 
     EXPECT_TRUE(runTask(transcriber.probeTranscribes(std::chrono::seconds(120))));
     EXPECT_FALSE(engine->isLoaded());
 
     transcriber.prepareForUse();
     EXPECT_TRUE(QTest::qWaitFor([&] { return engine->isLoaded(); }, 60000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !engine->isLoaded(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !engine->isLoaded(); }, 90000));
 
     // Freed, it loads again for the next utterance.
     const std::vector<float> speech = EnglishTestSupport::speak(QStringLiteral("please call me tomorrow morning"));
