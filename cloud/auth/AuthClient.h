@@ -27,6 +27,8 @@ public:
 
     explicit AuthClient(std::shared_ptr<SessionStore> store, QObject* parent = nullptr);
 
+    SessionStore& store() const { return *m_store; }
+
     enum class Scope { global, local };
 
     QCoro::Task<Result<AuthSession, AuthError>> signInAnonymously();
