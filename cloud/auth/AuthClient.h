@@ -54,6 +54,8 @@ public:
     QCoro::Task<Result<void, AuthError>> signOut(Scope scope);
 
 Q_SIGNALS:
+    // The session kept in a keyring that was locked at launch replaced this run's one.
+    void sessionReplaced();
     // Internal: a load or refresh that others wait on has ended.
     void loadEnded();
     void refreshEnded();

@@ -81,6 +81,8 @@ AuthService::AuthService(std::shared_ptr<SessionStore> store, QObject* parent)
     , m_opener(openInBrowser)
 {
     connect(&m_client.store(), &SessionStore::keyringLockedChanged, this, &AuthService::keyringLockedChanged);
+    // Published as at launch.
+    connect(&m_client, &AuthClient::sessionReplaced, this, [this] { restoreSession(); });
 }
 
 AuthService::~AuthService()

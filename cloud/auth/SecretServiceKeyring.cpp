@@ -1,13 +1,12 @@
 #include "SecretServiceKeyring.h"
 
+#include "auth/SecretServicePrompt.h"
+
 #include <QCoroDBusPendingCall>
-#include <QCoroSignal>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
-#include <QObject>
-#include <QPointer>
 
 namespace {
 
@@ -15,7 +14,6 @@ const QString serviceName = QStringLiteral("org.freedesktop.secrets");
 const QString servicePath = QStringLiteral("/org/freedesktop/secrets");
 const QString serviceInterface = QStringLiteral("org.freedesktop.Secret.Service");
 const QString collectionInterface = QStringLiteral("org.freedesktop.Secret.Collection");
-const QString promptInterface = QStringLiteral("org.freedesktop.Secret.Prompt");
 const QString noObject = QStringLiteral("/");
 
 // The calls are made by plain functions: string literals inside a coroutine's body trip GCC 12.
@@ -53,11 +51,6 @@ QDBusPendingCall requestUnlock(const QString& collection)
         {QVariant::fromValue(QList<QDBusObjectPath> {QDBusObjectPath(collection)})});
 }
 
-QDBusPendingCall showPrompt(const QString& prompt)
-{
-    return send(prompt, promptInterface, QStringLiteral("Prompt"), {QString()});
-}
-
 QString objectPath(const QDBusMessage& reply, int index)
 {
     const QVariant value = reply.arguments().value(index);
@@ -70,47 +63,6 @@ QCoro::Task<QString> defaultCollection()
     QDBusPendingCall pending = readDefaultAlias();
     const QDBusMessage reply = co_await pending;
     co_return reply.type() == QDBusMessage::ReplyMessage ? objectPath(reply, 0) : QString();
-}
-
-// Receives the prompt's one Completed signal.
-class PromptWatch : public QObject {
-    Q_OBJECT
-public:
-    bool done = false;
-
-public Q_SLOTS:
-    void completed(bool /*dismissed*/, const QDBusVariant& /*result*/)
-    {
-        done = true;
-        Q_EMIT finished();
-    }
-
-Q_SIGNALS:
-    void finished();
-};
-
-bool watchPrompt(const QString& prompt, PromptWatch* watch, bool on)
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString signal = QStringLiteral("Completed");
-    return on
-        ? bus.connect(serviceName, prompt, promptInterface, signal, watch, SLOT(completed(bool, QDBusVariant)))
-        : bus.disconnect(serviceName, prompt, promptInterface, signal, watch, SLOT(completed(bool, QDBusVariant)));
-}
-
-// Shows the prompt the service handed out and waits until the user has answered it.
-QCoro::Task<> runPrompt(QString prompt)
-{
-    if (prompt.isEmpty() || prompt == noObject)
-        co_return;
-    PromptWatch watch;
-    if (!watchPrompt(prompt, &watch, true))
-        co_return;
-    QDBusPendingCall pending = showPrompt(prompt);
-    const QDBusMessage shown = co_await pending;
-    if (shown.type() == QDBusMessage::ReplyMessage && !watch.done)
-        co_await qCoro(&watch, &PromptWatch::finished);
-    watchPrompt(prompt, &watch, false);
 }
 
 } // namespace
@@ -140,10 +92,8 @@ QCoro::Task<State> askToUnlock()
     QDBusPendingCall pending = requestUnlock(collection);
     const QDBusMessage reply = co_await pending;
     if (reply.type() == QDBusMessage::ReplyMessage)
-        co_await runPrompt(objectPath(reply, 1));
+        co_await SecretServicePrompt::run(objectPath(reply, 1));
     co_return co_await defaultCollectionState();
 }
 
 } // namespace SecretServiceKeyring
-
-#include "SecretServiceKeyring.moc"

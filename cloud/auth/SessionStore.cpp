@@ -54,8 +54,25 @@ QCoro::Task<std::optional<QByteArray>> SessionStore::load()
 {
     // What waits for the keyring is newer than what the keyring holds. Copies: this compiler
     // moves from a member named in co_return.
-    if (m_noService || m_pending != Pending::none)
+    if (m_noService || m_pending != Pending::none || m_storedUnread)
         co_return std::optional<QByteArray>(m_memory);
+    QPointer<SessionStore> self(this);
+    const SecretServiceKeyring::State state = co_await SecretServiceKeyring::defaultCollectionState();
+    if (!self)
+        co_return std::nullopt;
+    if (state == SecretServiceKeyring::State::locked) {
+        m_storedUnread = true;
+        setKeyringLocked(true);
+        co_return std::optional<QByteArray>(m_memory);
+    }
+    // Without a default collection nothing was ever stored.
+    if (state == SecretServiceKeyring::State::missing)
+        co_return std::optional<QByteArray>(m_memory);
+    co_return co_await readNow();
+}
+
+QCoro::Task<std::optional<QByteArray>> SessionStore::readNow()
+{
     QPointer<SessionStore> self(this);
     auto job = makeJob<QKeychain::ReadPasswordJob>();
     co_await run(job.get());
@@ -70,6 +87,21 @@ QCoro::Task<std::optional<QByteArray>> SessionStore::load()
         fallBackToMemory(job->errorString());
         co_return std::optional<QByteArray>(m_memory);
     }
+}
+
+QCoro::Task<> SessionStore::adoptStoredSession()
+{
+    QPointer<SessionStore> self(this);
+    m_storedUnread = false;
+    const std::optional<QByteArray> stored = co_await readNow();
+    if (!self || !stored || m_noService || m_pending == Pending::clear)
+        co_return;
+    if (m_memory && m_preferStored && !m_preferStored(*m_memory))
+        co_return;
+    m_memory = stored;
+    m_pending = Pending::none;
+    qCInfo(lcMeravox) << "the system keyring is unlocked; using the account session it keeps";
+    Q_EMIT storedSessionAdopted();
 }
 
 QCoro::Task<> SessionStore::save(QByteArray session)
@@ -105,7 +137,7 @@ QCoro::Task<> SessionStore::flush()
     }
     QPointer<SessionStore> self(this);
     m_flushing = true;
-    while (m_pending != Pending::none && !m_held && !m_noService && !m_unlocking) {
+    while ((m_pending != Pending::none || m_storedUnread) && !m_held && !m_noService && !m_unlocking) {
         const SecretServiceKeyring::State state = co_await SecretServiceKeyring::defaultCollectionState();
         if (!self)
             co_return;
@@ -116,12 +148,21 @@ QCoro::Task<> SessionStore::flush()
         // With no Secret Service at all QtKeychain may still have another backend; it fails
         // without prompting when it has none.
         setKeyringLocked(false);
+        if (m_storedUnread) {
+            // What the keyring kept from an earlier run comes first.
+            co_await adoptStoredSession();
+            if (!self)
+                co_return;
+            continue;
+        }
         co_await writeNow(std::exchange(m_pending, Pending::none));
         if (!self)
             co_return;
     }
-    if (m_noService)
+    if (m_noService) {
         m_pending = Pending::none;
+        m_storedUnread = false;
+    }
     m_flushing = false;
     Q_EMIT flushEnded();
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Keeps the serialized session in the desktop's secret service (QtKeychain) under
@@ -14,7 +15,9 @@
 // A keyring write can make the keyring daemon prompt for a password, and its prompt grabs the
 // keyboard: so every write first asks the Secret Service, without prompting, whether its default
 // collection is unlocked, and is kept in memory while it is not (until unlockKeyring() or a later
-// write finds it unlocked). Writes can also be held while the user dictates.
+// write finds it unlocked). Reading a locked keyring prompts as well: at load the store finds out
+// first, and reads the keyring only once it is unlocked. Writes can also be held while the user
+// dictates.
 class SessionStore : public QObject {
     Q_OBJECT
 
@@ -40,6 +43,11 @@ public:
     void setWritesHeld(bool held);
     bool writesHeld() const { return m_held; }
 
+    // Once a keyring that was locked at load opens, whether the session it holds replaces
+    // `inMemory`, the one kept in memory meanwhile (never after a sign-out in this run).
+    using StoredSessionPolicy = std::function<bool(const QByteArray& inMemory)>;
+    void setStoredSessionPolicy(StoredSessionPolicy preferStored) { m_preferStored = std::move(preferStored); }
+
     // Looks again (without prompting) and writes what waits when the keyring is now unlocked.
     QCoro::Task<> recheckKeyring();
     // Asks the user, through the keyring's own prompt, to unlock (or create) the keyring, then
@@ -48,6 +56,8 @@ public:
 
 Q_SIGNALS:
     void keyringLockedChanged();
+    // The keyring opened and its session replaced the one in memory: load() now answers it.
+    void storedSessionAdopted();
     // Internal: a flush that others wait on has ended.
     void flushEnded();
 
@@ -56,6 +66,8 @@ private:
 
     QCoro::Task<> flush();
     QCoro::Task<> writeNow(Pending what);
+    QCoro::Task<std::optional<QByteArray>> readNow();
+    QCoro::Task<> adoptStoredSession();
     void setKeyringLocked(bool locked);
     void fallBackToMemory(const QString& reason);
 
@@ -67,4 +79,7 @@ private:
     bool m_held = false;
     bool m_flushing = false;
     bool m_unlocking = false;
+    // The keyring was locked at load: what it holds is not known yet.
+    bool m_storedUnread = false;
+    StoredSessionPolicy m_preferStored;
 };

@@ -149,3 +149,41 @@ TEST_F(KeyringSessionTest, ASessionRefreshedInADictationIsWrittenWhenItEnds)
     EXPECT_FALSE(account->isKeyringLocked());
     EXPECT_FALSE(keyring->calls().contains(QStringLiteral("Prompt")));
 }
+
+// Reading a locked keyring prompts too: at launch it is left unread, the run goes on with an
+// anonymous stand-in, and once the keyring opens (here in another program) the signed-in session
+// it kept comes back instead of the stand-in.
+TEST_F(KeyringSessionTest, ASessionInALockedKeyringIsReadOnceItOpens)
+{
+    REQUIRE_TEST_TOOLS(PrivateKeyring::missing());
+    const QJsonObject signedIn = backend.issueAuthSession(
+        FakeBackend::authUser(QStringLiteral("google"), QStringLiteral("abebe@example.com")));
+    keyring = std::make_unique<PrivateKeyring>();
+    ASSERT_TRUE(keyring->start(Collection::locked, QJsonDocument(signedIn).toJson(QJsonDocument::Compact)));
+    // What the earlier run did (secret-tool's store) is not this run's.
+    const qsizetype earlier = keyring->calls().size();
+    store = std::make_shared<SessionStore>();
+    account = std::make_unique<AuthService>(store);
+
+    runTask(account->restoreSession());
+    EXPECT_FALSE(account->isSignedIn());
+    EXPECT_EQ(backend.requests(Call::authSignup).size(), 1u);
+    EXPECT_TRUE(account->isKeyringLocked());
+    QStringList calls = keyring->calls().mid(earlier);
+    for (const QString& method : promptingCalls + QStringList {QStringLiteral("SearchItems")})
+        EXPECT_FALSE(calls.contains(method))
+            << method.toStdString() << " in " << calls.join(QLatin1Char(' ')).toStdString();
+
+    ASSERT_TRUE(keyring->unlockElsewhere());
+    runTask(account->recheckKeyring());
+    EXPECT_TRUE(waitFor([&] { return account->isSignedIn(); }));
+    EXPECT_EQ(account->accountEmail(), QStringLiteral("abebe@example.com"));
+    EXPECT_FALSE(account->isKeyringLocked());
+    // The keyring keeps the signed-in session (confirmed with the service, so written again).
+    EXPECT_EQ(accessTokenOf(runTask(SessionStore().load())), signedIn.value(QStringLiteral("access_token")).toString());
+    calls = keyring->calls().mid(earlier);
+    for (const QString& method :
+        {QStringLiteral("Prompt"), QStringLiteral("Unlock"), QStringLiteral("CreateCollection")})
+        EXPECT_FALSE(calls.contains(method))
+            << method.toStdString() << " in " << calls.join(QLatin1Char(' ')).toStdString();
+}

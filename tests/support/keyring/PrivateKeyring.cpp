@@ -69,7 +69,7 @@ QString PrivateKeyring::missing()
         {QStringLiteral("dbus-daemon"), QStringLiteral("dbus-monitor"), QStringLiteral("gnome-keyring-daemon")});
 }
 
-bool PrivateKeyring::start(Collection collection)
+bool PrivateKeyring::start(Collection collection, const QByteArray& storedSession)
 {
     const QString home = TestHome::path();
     QFile config(home + QStringLiteral("/keyring-bus.conf"));
@@ -105,6 +105,8 @@ bool PrivateKeyring::start(Collection collection)
     if (collection != Collection::none) {
         // The first start with a password creates the login keyring, and leaves it unlocked.
         if (!startDaemon(QStringLiteral("test-keyring-password")))
+            return false;
+        if (!storedSession.isEmpty() && !store(storedSession))
             return false;
         if (collection == Collection::locked) {
             stop(m_daemon);
@@ -148,6 +150,46 @@ bool PrivateKeyring::startDaemon(const QString& password)
     }
     if (!nameOwned(m_address, true)) {
         ADD_FAILURE() << "gnome-keyring-daemon did not take " << secrets.toStdString();
+        return false;
+    }
+    return true;
+}
+
+bool PrivateKeyring::store(const QByteArray& session)
+{
+    // QtKeychain's attributes for the account session ("server" is the service, "user" the key).
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral("secret-tool"),
+        {QStringLiteral("store"), QStringLiteral("--label=Meravox"), QStringLiteral("server"),
+            QStringLiteral("com.tamsel.meravox.auth"), QStringLiteral("user"), QStringLiteral("session"),
+            QStringLiteral("type"), QStringLiteral("plaintext")});
+    tool.write(session);
+    tool.closeWriteChannel();
+    if (!tool.waitForFinished(20000) || tool.exitCode() != 0) {
+        ADD_FAILURE() << "secret-tool store failed: " << tool.readAllStandardError().toStdString();
+        return false;
+    }
+    return true;
+}
+
+bool PrivateKeyring::unlockElsewhere()
+{
+    const char script[] = R"(import sys, dbus
+bus = dbus.bus.BusConnection(sys.argv[1])
+service = bus.get_object('org.freedesktop.secrets', '/org/freedesktop/secrets')
+_, session = service.OpenSession('plain', dbus.String('', variant_level=1),
+    dbus_interface='org.freedesktop.Secret.Service')
+dbus.Interface(service, 'org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface').UnlockWithMasterPassword(
+    dbus.ObjectPath('/org/freedesktop/secrets/collection/login'),
+    (session, dbus.ByteArray(b''), dbus.ByteArray(sys.argv[2].encode()), 'text/plain'))
+)";
+    const ToolRun run = runTool(QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"), QString::fromLatin1(script), m_address, QStringLiteral("test-keyring-password")});
+    if (run.exitCode != 0) {
+        ADD_FAILURE() << "the keyring was not unlocked: " << run.output().toStdString();
         return false;
     }
     return true;

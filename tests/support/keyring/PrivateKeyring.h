@@ -30,8 +30,14 @@ public:
     static QString missing();
 
     // False (with a test failure) when the bus, the daemon or the monitor does not start.
-    bool start(Collection collection);
+    // storedSession: kept in the keyring (where QtKeychain keeps the account session) while it
+    // was unlocked, as by an earlier run.
+    bool start(Collection collection, const QByteArray& storedSession = {});
     QString address() const { return m_address; }
+
+    // Unlocks the login keyring with its password and no prompt, as the user would in another
+    // program (python3-dbus, gnome-keyring's own interface for that).
+    bool unlockElsewhere();
 
     // The Secret Service methods called so far, in order ("ReadAlias", "CreateItem", "Prompt"...).
     // Waits until the monitor has seen everything sent before this call.
@@ -41,6 +47,7 @@ public:
 
 private:
     bool startDaemon(const QString& password);
+    bool store(const QByteArray& session);
     void stop(QProcess& process);
 
     QProcess m_bus;
