@@ -104,6 +104,13 @@ AppState::AppState(Collaborators collaborators, QObject* parent)
         connect(collaborators.accountService, &AuthService::accountChanged, this,
             &AppState::refreshQuotaAfterAccountChange);
         refreshQuotaAfterAccountChange();
+        // A keyring write during a dictation could bring up the keyring's password prompt, which
+        // takes the keyboard the transcript is about to be typed with: the session waits till idle.
+        AuthService* account = collaborators.accountService;
+        const auto holdKeyringWrites = [this, account] { account->setKeyringWritesHeld(isDictating()); };
+        connect(this, &AppState::isRecordingChanged, account, holdKeyringWrites);
+        connect(this, &AppState::statusChanged, account, holdKeyringWrites);
+        connect(this, &QObject::destroyed, account, [account] { account->setKeyringWritesHeld(false); });
     }
 }
 

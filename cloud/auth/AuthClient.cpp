@@ -52,6 +52,19 @@ AuthClient::AuthClient(std::shared_ptr<SessionStore> store, QObject* parent)
     : QObject(parent)
     , m_store(store ? std::move(store) : std::make_shared<SessionStore>())
 {
+    // A keyring locked at launch may hold a signed-in session: once it opens, that one replaces
+    // the anonymous stand-in of this run, never a session the user signed in to meanwhile.
+    m_store->setStoredSessionPolicy([](const QByteArray& inMemory) {
+        const std::optional<AuthSession> session
+            = AuthSession::fromJson(QJsonDocument::fromJson(inMemory).object(), now());
+        return !session || session->user.isAnonymous;
+    });
+    connect(m_store.get(), &SessionStore::storedSessionAdopted, this, [this] {
+        m_session.reset();
+        m_loaded = false;
+        ++m_generation;
+        Q_EMIT sessionReplaced();
+    });
 }
 
 QCoro::Task<Result<QJsonObject, AuthError>> AuthClient::call(

@@ -27,6 +27,8 @@ public:
 
     explicit AuthClient(std::shared_ptr<SessionStore> store, QObject* parent = nullptr);
 
+    SessionStore& store() const { return *m_store; }
+
     enum class Scope { global, local };
 
     QCoro::Task<Result<AuthSession, AuthError>> signInAnonymously();
@@ -52,6 +54,8 @@ public:
     QCoro::Task<Result<void, AuthError>> signOut(Scope scope);
 
 Q_SIGNALS:
+    // The session kept in a keyring that was locked at launch replaced this run's one.
+    void sessionReplaced();
     // Internal: a load or refresh that others wait on has ended.
     void loadEnded();
     void refreshEnded();

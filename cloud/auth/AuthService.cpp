@@ -80,6 +80,9 @@ AuthService::AuthService(std::shared_ptr<SessionStore> store, QObject* parent)
     , m_client(std::move(store))
     , m_opener(openInBrowser)
 {
+    connect(&m_client.store(), &SessionStore::keyringLockedChanged, this, &AuthService::keyringLockedChanged);
+    // Published as at launch.
+    connect(&m_client, &AuthClient::sessionReplaced, this, [this] { restoreSession(); });
 }
 
 AuthService::~AuthService()
@@ -91,6 +94,21 @@ AuthService::~AuthService()
 std::shared_ptr<AccessTokenProvider> AuthService::tokenProvider()
 {
     return std::make_shared<ServiceTokenProvider>(this);
+}
+
+void AuthService::setKeyringWritesHeld(bool held)
+{
+    m_client.store().setWritesHeld(held);
+}
+
+QCoro::Task<> AuthService::recheckKeyring()
+{
+    return m_client.store().recheckKeyring();
+}
+
+QCoro::Task<> AuthService::unlockKeyring()
+{
+    return m_client.store().unlockKeyring();
 }
 
 void AuthService::setBrowserOpener(BrowserOpener opener)

@@ -27,6 +27,7 @@ class AuthService : public QObject {
     Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
     Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY accountChanged)
+    Q_PROPERTY(bool isKeyringLocked READ isKeyringLocked NOTIFY keyringLockedChanged)
 
 public:
     // The local-settings key prefix of the fallback display name; the user id follows in upper case.
@@ -51,6 +52,9 @@ public:
     bool isBusy() const { return m_isBusy; }
     QString lastError() const { return m_lastError; }
     bool isSignedIn() const { return !m_account.isAnonymous(); }
+    // The session waits in memory because the system keyring is locked: it is lost at quit
+    // unless the keyring is unlocked first.
+    bool isKeyringLocked() const { return m_client.store().isKeyringLocked(); }
 
     // The stored session, or else a fresh anonymous one. Never fails; leaves isBusy alone.
     QCoro::Task<> restoreSession();
@@ -69,6 +73,15 @@ public:
     // The adapter the cloud client asks for tokens; it does nothing once this object is gone.
     std::shared_ptr<AccessTokenProvider> tokenProvider();
 
+    // Held while the user dictates: a keyring write then could bring up the keyring's prompt, which
+    // grabs the keyboard the transcript is typed with.
+    void setKeyringWritesHeld(bool held);
+    // Looks again, without prompting, whether the keyring was unlocked meanwhile.
+    QCoro::Task<> recheckKeyring();
+    // The user's deliberate request: the keyring's own prompt unlocks (or creates) it, then the
+    // session is written.
+    QCoro::Task<> unlockKeyring();
+
     void setBrowserOpener(BrowserOpener opener);
     void setSignInTimeout(std::chrono::milliseconds timeout);
 
@@ -78,6 +91,7 @@ Q_SIGNALS:
     void displayNameChanged();
     void isBusyChanged();
     void lastErrorChanged();
+    void keyringLockedChanged();
 
 private:
     struct SignInWait;

@@ -1196,6 +1196,14 @@
 <context>
     <name>AccountView</name>
     <message>
+        <source>Your sign-in isn't kept between runs: the system keyring is locked.</source>
+        <translation>መግባትዎ ለሚቀጥለው ጊዜ አይቀመጥም፤ የስርዓቱ የሚስጥር ቁልፍ ማስቀመጫ (keyring) ተቆልፏል።</translation>
+    </message>
+    <message>
+        <source>Unlock keyring…</source>
+        <translation>የቁልፍ ማስቀመጫውን ይክፈቱ…</translation>
+    </message>
+    <message>
         <source>Account</source>
         <translation>መለያ</translation>
     </message>

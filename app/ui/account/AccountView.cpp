@@ -143,6 +143,18 @@ AccountView::AccountView(AuthService& auth, QuotaModel& quota, QWidget* parent)
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
     setTextColor(m_error, Appearance::recordingRed());
 
+    m_keyringRow = new QWidget(content);
+    auto* keyring = new QHBoxLayout(m_keyringRow);
+    keyring->setContentsMargins(0, 0, 0, 0);
+    keyring->setSpacing(8);
+    m_keyringLabel = new QLabel(m_keyringRow);
+    m_keyringLabel->setWordWrap(true);
+    m_keyringLabel->setFont(Appearance::font(font(), 12));
+    setTextColor(m_keyringLabel, PopoverStyle::secondary(palette()));
+    m_unlockKeyring = new QPushButton(m_keyringRow);
+    keyring->addWidget(m_keyringLabel, 1);
+    keyring->addWidget(m_unlockKeyring, 0, Qt::AlignVCenter);
+
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
@@ -150,6 +162,7 @@ AccountView::AccountView(AuthService& auth, QuotaModel& quota, QWidget* parent)
     layout->addWidget(card);
     layout->addWidget(m_signInBlock);
     layout->addWidget(m_signedInBlock);
+    layout->addWidget(m_keyringRow);
     layout->addWidget(m_error);
     layout->addStretch();
 
@@ -169,6 +182,9 @@ AccountView::AccountView(AuthService& auth, QuotaModel& quota, QWidget* parent)
         refresh();
     });
     connect(&m_quota, &QuotaModel::changed, this, &AccountView::refresh);
+    // The keyring's own prompt asks; the page only follows what the service publishes.
+    connect(m_unlockKeyring, &QPushButton::clicked, &m_auth, [this] { m_auth.unlockKeyring(); });
+    connect(&m_auth, &AuthService::keyringLockedChanged, this, &AccountView::refresh);
     retranslate();
 }
 
@@ -193,6 +209,8 @@ void AccountView::retranslate()
     m_signOut->setText(tr("Sign out"));
     m_delete->setText(tr("Delete account"));
     m_deleteCaption->setText(tr("Deleting your account can't be undone."));
+    m_keyringLabel->setText(tr("Your sign-in isn't kept between runs: the system keyring is locked."));
+    m_unlockKeyring->setText(tr("Unlock keyring…"));
     refresh();
 }
 
@@ -221,6 +239,8 @@ void AccountView::refresh()
     m_signOut->setEnabled(!busy);
     m_delete->setEnabled(!busy);
 
+    m_keyringRow->setVisible(m_auth.isKeyringLocked());
+
     const QString error = m_auth.lastError();
     m_error->setText(error);
     m_error->setVisible(!error.isEmpty());
@@ -237,5 +257,7 @@ void AccountView::showEvent(QShowEvent* event)
 {
     // The snapshot may have been written by another process since.
     m_quota.reload();
+    // The keyring may have been unlocked elsewhere since (asked without a prompt).
+    m_auth.recheckKeyring();
     QWidget::showEvent(event);
 }

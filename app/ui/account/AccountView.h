@@ -24,6 +24,10 @@ public:
     QLabel* remainingLabel() const { return m_remainingLine; }
     QLabel* creditLabel() const { return m_creditLine; }
     QLabel* errorLabel() const { return m_error; }
+    // Shown while the session waits in memory for a locked keyring, with the button that asks for it.
+    QWidget* keyringRow() const { return m_keyringRow; }
+    QLabel* keyringLabel() const { return m_keyringLabel; }
+    QPushButton* unlockKeyringButton() const { return m_unlockKeyring; }
     QPushButton* appleButton() const { return m_apple; }
     QPushButton* googleButton() const { return m_google; }
     QPushButton* cancelButton() const { return m_cancel; }
@@ -70,4 +74,7 @@ private:
     QPushButton* m_delete = nullptr;
     QLabel* m_deleteCaption = nullptr;
     QLabel* m_error = nullptr;
+    QWidget* m_keyringRow = nullptr;
+    QLabel* m_keyringLabel = nullptr;
+    QPushButton* m_unlockKeyring = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "audio/OggOpusWriter.h"
 #include "audio/OpusEncoder.h"
 #include "audio/WavEncoder.h"
+#include "audio/ffmpeg/FfmpegModule.h"
 #include "store/InterfaceLanguage.h"
 
 #include <QCoreApplication>
@@ -185,6 +186,25 @@ TEST_F(AudioFileDecoderTest, DecodesFilesMadeByStandardTools)
         ASSERT_TRUE(seconds.ok());
         EXPECT_NEAR(*seconds, 5.0, 0.06);
     }
+}
+
+// FFmpeg's libraries come into the process only when a file needs them: our own Opus files and
+// a launch never map them.
+TEST_F(AudioFileDecoderTest, FfmpegIsLoadedOnlyForAFileThatNeedsIt)
+{
+    const auto mapped = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libavcodec.so");
+    };
+    ASSERT_FALSE(mapped());
+    EXPECT_NEAR(double(decoded(fixture(QStringLiteral("tone.opus"))).size()) / 16000.0, 5.0, 0.06);
+    EXPECT_FALSE(FfmpegModule::isLoaded());
+    EXPECT_FALSE(mapped());
+
+    const std::vector<float> samples = decoded(fixture(QStringLiteral("tone.mp3")));
+    EXPECT_NEAR(double(samples.size()) / 16000.0, 5.0, 0.06);
+    EXPECT_TRUE(FfmpegModule::isLoaded());
+    EXPECT_TRUE(mapped());
 }
 
 // Speech through opusenc and ffmpeg lines up with the WAV it came from, 10 ms envelope by envelope.

@@ -1,5 +1,7 @@
 // The Account tab over the real account service and the fake backend on loopback.
 #include "CloudTestFixture.h"
+#include "ExternalTool.h"
+#include "PrivateKeyring.h"
 #include "RunTask.h"
 #include "TestHome.h"
 
@@ -204,6 +206,8 @@ TEST_F(AccountViewTest, SignsInThroughTheBrowserThenSignsOut)
 {
     runTask(service->restoreSession());
     EXPECT_EQ(view->accountLabel()->text(), QStringLiteral("No account"));
+    // No secret service at all is not a locked keyring: there is nothing to unlock.
+    EXPECT_FALSE(view->keyringRow()->isVisibleTo(view.get()));
     EXPECT_TRUE(view->signInBlock()->isVisibleTo(view.get()));
     EXPECT_FALSE(view->signedInBlock()->isVisibleTo(view.get()));
     backend.setOAuthUser(FakeBackend::authUser(QStringLiteral("google"), QStringLiteral("abebe@example.com")));
@@ -289,4 +293,34 @@ TEST_F(AccountViewTest, RelabelsOnALanguageSwitch)
     EXPECT_EQ(view->googleButton()->text(), QStringLiteral("በ Google ይቀጥሉ"));
     InterfaceLanguage::instance().setLanguage(QStringLiteral("en"));
     EXPECT_EQ(view->googleButton()->text(), QStringLiteral("Continue with Google"));
+}
+
+// A keyring that would prompt: the page says the sign-in is not kept, in either language, and its
+// button is the one way the keyring's prompt comes up.
+TEST_F(AccountViewTest, ALockedKeyringIsExplainedWithAWayToUnlockIt)
+{
+    REQUIRE_TEST_TOOLS(PrivateKeyring::missing());
+    PrivateKeyring keyring;
+    ASSERT_TRUE(keyring.start(PrivateKeyring::Collection::none));
+    EXPECT_FALSE(view->keyringRow()->isVisibleTo(view.get()));
+    runTask(service->restoreSession());
+    ASSERT_TRUE(service->isKeyringLocked());
+    EXPECT_TRUE(view->keyringRow()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->keyringLabel()->text(),
+        QStringLiteral("Your sign-in isn't kept between runs: the system keyring is locked."));
+    EXPECT_EQ(view->unlockKeyringButton()->text(), QStringLiteral("Unlock keyring…"));
+    InterfaceLanguage::instance().setLanguage(QStringLiteral("am"));
+    EXPECT_EQ(
+        view->keyringLabel()->text(), QStringLiteral("መግባትዎ ለሚቀጥለው ጊዜ አይቀመጥም፤ የስርዓቱ የሚስጥር ቁልፍ ማስቀመጫ (keyring) ተቆልፏል።"));
+    EXPECT_EQ(view->unlockKeyringButton()->text(), QStringLiteral("የቁልፍ ማስቀመጫውን ይክፈቱ…"));
+    InterfaceLanguage::instance().setLanguage(QStringLiteral("en"));
+
+    // Showing the page again looks without prompting.
+    view->hide();
+    view->show();
+    QTest::qWait(200);
+    EXPECT_FALSE(keyring.calls().contains(QStringLiteral("Prompt")));
+    view->unlockKeyringButton()->click();
+    EXPECT_TRUE(keyring.waitForCall(QStringLiteral("Prompt"))) << keyring.calls().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(keyring.calls().contains(QStringLiteral("CreateCollection")));
 }
