@@ -1,0 +1,191 @@
+// Our wlroots clients (data-control clipboard, foreign-toplevel tracker, virtual keyboard)
+// against a headless sway, checked with wl-clipboard and a native Wayland Qt line edit.
+#include "ExternalTool.h"
+#include "RunTask.h"
+#include "TestHome.h"
+#include "platform/SwayTestSession.h"
+#include "platform/wayland/WaylandConnection.h"
+#include "platform/wayland/WlrDataControlClipboard.h"
+#include "platform/wayland/WlrToplevelTracker.h"
+#include "platform/wayland/WlrVirtualKeyboardPaster.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+class WlrOnSway : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!SwayTestSession::missingTools().isEmpty())
+            return;
+        sway = new SwayTestSession;
+        // The user types Amharic: the chord must not depend on the seat's layout.
+        startFailure = sway->start({QStringLiteral("input * xkb_layout et")});
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete sway;
+        sway = nullptr;
+    }
+
+    void SetUp() override
+    {
+        REQUIRE_TEST_TOOLS(SwayTestSession::missingTools());
+        REQUIRE_TEST_TOOLS(missingTools({QStringLiteral("wl-copy"), QStringLiteral("wl-paste")}));
+        ASSERT_TRUE(startFailure.isEmpty()) << startFailure.toStdString();
+    }
+
+    void TearDown() override
+    {
+        for (QProcess* process : {&lineEdit, &userCopy}) {
+            if (process->state() == QProcess::NotRunning)
+                continue;
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+
+    static QProcessEnvironment environment()
+    {
+        return sway->clientEnvironment(QStringLiteral("unix:path=") + TestHome::path() + QStringLiteral("/no-bus"));
+    }
+
+    // wl-paste while our event loop keeps running: our own sources answer from it.
+    static QByteArray wlPaste(const QStringList& args)
+    {
+        QProcess paste;
+        paste.setProcessEnvironment(environment());
+        paste.start(QStringLiteral("wl-paste"), args);
+        if (!QTest::qWaitFor([&] { return paste.state() == QProcess::NotRunning; }, 10000)) {
+            paste.kill();
+            paste.waitForFinished(2000);
+            return "(wl-paste hung)";
+        }
+        return paste.exitCode() == 0 ? paste.readAllStandardOutput() : QByteArray("(wl-paste failed)");
+    }
+
+    static std::shared_ptr<WaylandConnection> connect()
+    {
+        auto connection = WaylandConnection::open(sway->waylandDisplay());
+        EXPECT_TRUE(connection);
+        return connection;
+    }
+
+    static inline SwayTestSession* sway = nullptr;
+    static inline QString startFailure;
+    QProcess lineEdit;
+    QProcess userCopy;
+};
+
+} // namespace
+
+TEST_F(WlrOnSway, ClipboardKeepsEveryFormatAcrossAPasteAndGivesWayToANewerCopy)
+{
+    auto ownerConnection = connect();
+    auto readerConnection = connect();
+    ASSERT_TRUE(ownerConnection && readerConnection);
+    auto owner = WlrDataControlClipboard::create(ownerConnection);
+    auto clipboard = WlrDataControlClipboard::create(readerConnection);
+    ASSERT_TRUE(owner && clipboard);
+
+    // Another program's clipboard: text, markup and an image larger than a pipe's buffer.
+    const QByteArray image = QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + QByteArray(300000, '\x07');
+    Clipboard::Snapshot before;
+    before.items.append({{QStringLiteral("text/plain;charset=utf-8"), QByteArray("before")},
+        {QStringLiteral("text/html"), QByteArray("<b>before</b>")}, {QStringLiteral("image/png"), image}});
+    owner->setText(QStringLiteral("scratch"), Clipboard::Purpose::copy);
+    owner->restore(before);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clipboard->formats().size() == 3; }, 5000))
+        << clipboard->formats().join(' ').toStdString();
+
+    const Clipboard::Snapshot snapshot = runTask(clipboard->takeSnapshot());
+    EXPECT_EQ(snapshot.items, before.items);
+
+    clipboard->setText(QStringLiteral("ሰላም transcript"), Clipboard::Purpose::paste);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("ሰላም transcript"));
+    EXPECT_EQ(QString::fromUtf8(wlPaste({QStringLiteral("--no-newline")})), QStringLiteral("ሰላም transcript"));
+    // Clipboard managers are told to keep it out of their history.
+    EXPECT_TRUE(wlPaste({QStringLiteral("--list-types")}).contains("x-kde-passwordManagerHint"));
+
+    clipboard->restore(snapshot);
+    EXPECT_EQ(wlPaste({QStringLiteral("--no-newline"), QStringLiteral("--type"), QStringLiteral("text/html")}),
+        "<b>before</b>");
+    EXPECT_TRUE(wlPaste({QStringLiteral("--type"), QStringLiteral("image/png")}) == image);
+
+    // The user copies something while a paste is under way: the restore leaves it alone.
+    clipboard->setText(QStringLiteral("second transcript"), Clipboard::Purpose::paste);
+    userCopy.setProcessEnvironment(environment());
+    userCopy.start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground"), QStringLiteral("user copy")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clipboard->text().isEmpty(); }, 5000));
+    clipboard->restore(snapshot);
+    QTest::qWait(200);
+    EXPECT_EQ(wlPaste({QStringLiteral("--no-newline")}), "user copy");
+}
+
+TEST_F(WlrOnSway, ChordPastesIntoTheActiveNativeLineEditUnderAnEthiopicLayoutButNeverIntoOurOwnWindow)
+{
+    auto connection = connect();
+    ASSERT_TRUE(connection);
+    std::unique_ptr<WlrToplevelTracker> tracker = WlrToplevelTracker::create(connection);
+    auto clipboard = WlrDataControlClipboard::create(connection);
+    ASSERT_TRUE(tracker && clipboard);
+    auto paster = WlrVirtualKeyboardPaster::create(connection, *clipboard, tracker.get());
+    ASSERT_TRUE(paster);
+    EXPECT_TRUE(paster->isAllowed());
+
+    const QString typed = TestHome::path() + QStringLiteral("/typed.txt");
+    QProcessEnvironment native = environment();
+    native.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    lineEdit.setProcessEnvironment(native);
+    lineEdit.setProcessChannelMode(QProcess::MergedChannels);
+    lineEdit.start(TestHome::binaryPath(QStringLiteral("tests/mvx-test-lineedit")), {typed});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto front = tracker->frontmostApplication();
+            return front && front->bundleIdentifier == QStringLiteral("mvx-test-lineedit");
+        },
+        20000))
+        << lineEdit.readAll().constData();
+    const RunningApplication front = *tracker->frontmostApplication();
+    EXPECT_TRUE(paster->isActive(front));
+    EXPECT_FALSE(paster->hasTerminated(front));
+
+    // A target that is not the active window gets nothing.
+    RunningApplication elsewhere = front;
+    elsewhere.windowIdentifier += 1000;
+    clipboard->setText(QStringLiteral("not for here"), Clipboard::Purpose::paste);
+    EXPECT_FALSE(runTask(paster->sendPasteChord(elsewhere)));
+
+    clipboard->setText(QStringLiteral("ሰላም, hello"), Clipboard::Purpose::paste);
+    EXPECT_TRUE(runTask(paster->sendPasteChord(front)));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fileText(typed) == QStringLiteral("ሰላም, hello"); }, 5000))
+        << fileText(typed).toStdString();
+
+    // Our own window in front: nothing is sent, the text waits on the clipboard.
+    tracker->addOwnAppId(QStringLiteral("mvx-test-lineedit"));
+    clipboard->setText(QStringLiteral(" again"), Clipboard::Purpose::paste);
+    EXPECT_FALSE(runTask(paster->sendPasteChord(std::nullopt)));
+    QTest::qWait(300);
+    EXPECT_EQ(fileText(typed), QStringLiteral("ሰላም, hello"));
+
+    lineEdit.terminate();
+    ASSERT_TRUE(lineEdit.waitForFinished(5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paster->hasTerminated(front); }, 5000));
+}
