@@ -32,7 +32,8 @@ struct Globals {
     zwp_virtual_keyboard_manager_v1* virtualKeyboard = nullptr;
     zwlr_data_control_manager_v1* dataControl = nullptr;
     uint32_t dataControlVersion = 0;
-    zwlr_foreign_toplevel_manager_v1* toplevels = nullptr;
+    uint32_t toplevelsName = 0;
+    uint32_t toplevelsVersion = 0;
 };
 
 template <typename T>
@@ -54,8 +55,8 @@ void onGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
         globals->dataControl = bind<zwlr_data_control_manager_v1>(
             registry, name, &zwlr_data_control_manager_v1_interface, version, dataControlVersion);
     } else if (std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) == 0) {
-        globals->toplevels = bind<zwlr_foreign_toplevel_manager_v1>(
-            registry, name, &zwlr_foreign_toplevel_manager_v1_interface, version, toplevelVersion);
+        globals->toplevelsName = name;
+        globals->toplevelsVersion = std::min(version, toplevelVersion);
     }
 }
 
@@ -63,7 +64,13 @@ void onGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
 // their requests stop having an effect, as on a lost connection.
 void onGlobalRemove(void*, wl_registry*, uint32_t) { }
 
-constexpr wl_registry_listener registryListener {onGlobal, onGlobalRemove};
+void onGlobalLater(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version)
+{
+    if (data != nullptr)
+        onGlobal(data, registry, name, interface, version);
+}
+
+constexpr wl_registry_listener registryListener {onGlobalLater, onGlobalRemove};
 
 void onCallbackDone(void* data, wl_callback*, uint32_t)
 {
@@ -91,11 +98,11 @@ std::shared_ptr<WaylandConnection> WaylandConnection::open(const QString& displa
     result->m_virtualKeyboardManager = globals.virtualKeyboard;
     result->m_dataControlManager = globals.dataControl;
     result->m_dataControlVersion = globals.dataControlVersion;
-    result->m_toplevelManager = globals.toplevels;
-    // From here on the listener's data would dangle; later globals are of no interest.
+    result->m_toplevelManagerName = globals.toplevelsName;
+    result->m_toplevelManagerVersion = globals.toplevelsVersion;
+    // Kept for later bindings; the listener's data would dangle, and later globals are of no
+    // interest.
     wl_proxy_set_user_data(reinterpret_cast<wl_proxy*>(result->m_registry), nullptr);
-    wl_registry_destroy(result->m_registry);
-    result->m_registry = nullptr;
     if (!listed) {
         qCInfo(lcMeravox) << "Wayland compositor did not list its globals";
         return nullptr;
@@ -114,8 +121,6 @@ WaylandConnection::WaylandConnection(wl_display* display)
 
 WaylandConnection::~WaylandConnection()
 {
-    if (m_toplevelManager != nullptr)
-        zwlr_foreign_toplevel_manager_v1_destroy(m_toplevelManager);
     if (m_dataControlManager != nullptr)
         zwlr_data_control_manager_v1_destroy(m_dataControlManager);
     if (m_virtualKeyboardManager != nullptr)
@@ -126,6 +131,14 @@ WaylandConnection::~WaylandConnection()
         wl_registry_destroy(m_registry);
     wl_display_flush(m_display);
     wl_display_disconnect(m_display);
+}
+
+zwlr_foreign_toplevel_manager_v1* WaylandConnection::bindToplevelManager()
+{
+    if (m_toplevelManagerName == 0 || m_registry == nullptr)
+        return nullptr;
+    return static_cast<zwlr_foreign_toplevel_manager_v1*>(wl_registry_bind(
+        m_registry, m_toplevelManagerName, &zwlr_foreign_toplevel_manager_v1_interface, m_toplevelManagerVersion));
 }
 
 bool WaylandConnection::isAlive() const

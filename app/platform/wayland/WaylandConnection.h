@@ -35,7 +35,10 @@ public:
     zwp_virtual_keyboard_manager_v1* virtualKeyboardManager() const { return m_virtualKeyboardManager; }
     zwlr_data_control_manager_v1* dataControlManager() const { return m_dataControlManager; }
     uint32_t dataControlVersion() const { return m_dataControlVersion; }
-    zwlr_foreign_toplevel_manager_v1* toplevelManager() const { return m_toplevelManager; }
+    bool offersToplevelManager() const { return m_toplevelManagerName != 0; }
+    // A new binding, owned by the caller: the compositor lists every toplevel right after the
+    // bind, so the caller adds its listener before the next dispatch.
+    zwlr_foreign_toplevel_manager_v1* bindToplevelManager();
 
     // False once the compositor went away or closed the connection over an error.
     bool isAlive() const;
@@ -58,7 +61,8 @@ private:
     zwp_virtual_keyboard_manager_v1* m_virtualKeyboardManager = nullptr;
     zwlr_data_control_manager_v1* m_dataControlManager = nullptr;
     uint32_t m_dataControlVersion = 0;
-    zwlr_foreign_toplevel_manager_v1* m_toplevelManager = nullptr;
+    uint32_t m_toplevelManagerName = 0;
+    uint32_t m_toplevelManagerVersion = 0;
     QSocketNotifier* m_notifier = nullptr;
     bool m_lost = false;
 };

@@ -27,24 +27,22 @@ struct WlrToplevelTracker::Toplevel {
 
 std::unique_ptr<WlrToplevelTracker> WlrToplevelTracker::create(std::shared_ptr<WaylandConnection> connection)
 {
-    if (connection->toplevelManager() == nullptr)
+    if (!connection->offersToplevelManager())
         return nullptr;
     return std::unique_ptr<WlrToplevelTracker>(new WlrToplevelTracker(std::move(connection)));
 }
 
 WlrToplevelTracker::WlrToplevelTracker(std::shared_ptr<WaylandConnection> connection)
     : m_connection(std::move(connection))
+    , m_manager(m_connection->bindToplevelManager())
 {
     static constexpr zwlr_foreign_toplevel_manager_v1_listener managerListener {
         [](void* data, zwlr_foreign_toplevel_manager_v1*, zwlr_foreign_toplevel_handle_v1* handle) {
-            if (data != nullptr)
-                static_cast<WlrToplevelTracker*>(data)->added(handle);
-            else if (handle != nullptr)
-                zwlr_foreign_toplevel_handle_v1_destroy(handle);
+            static_cast<WlrToplevelTracker*>(data)->added(handle);
         },
         [](void*, zwlr_foreign_toplevel_manager_v1*) {},
     };
-    zwlr_foreign_toplevel_manager_v1_add_listener(m_connection->toplevelManager(), &managerListener, this);
+    zwlr_foreign_toplevel_manager_v1_add_listener(m_manager, &managerListener, this);
 
     const QString desktopFile = QGuiApplication::desktopFileName();
     m_ownAppIds << (desktopFile.endsWith(QLatin1String(".desktop")) ? desktopFile.chopped(8) : desktopFile)
@@ -54,11 +52,12 @@ WlrToplevelTracker::WlrToplevelTracker(std::shared_ptr<WaylandConnection> connec
 
 WlrToplevelTracker::~WlrToplevelTracker()
 {
-    // The manager belongs to the connection; it must not call back into a tracker that is gone.
-    if (m_connection->toplevelManager() != nullptr)
-        wl_proxy_set_user_data(reinterpret_cast<wl_proxy*>(m_connection->toplevelManager()), nullptr);
     for (const auto& toplevel : m_toplevels)
         zwlr_foreign_toplevel_handle_v1_destroy(toplevel->handle);
+    // The protocol has no destructor: stop the list, then forget the proxy.
+    zwlr_foreign_toplevel_manager_v1_stop(m_manager);
+    zwlr_foreign_toplevel_manager_v1_destroy(m_manager);
+    m_connection->flush();
 }
 
 void WlrToplevelTracker::added(zwlr_foreign_toplevel_handle_v1* handle)

@@ -10,6 +10,7 @@
 
 class WaylandConnection;
 struct zwlr_foreign_toplevel_handle_v1;
+struct zwlr_foreign_toplevel_manager_v1;
 
 // The active window on wlroots compositors, from the foreign-toplevel list task bars use: the
 // activated toplevel's app id stands for the application (Wayland tells no process id). X11
@@ -43,6 +44,7 @@ private:
     void closed(Toplevel& toplevel);
 
     std::shared_ptr<WaylandConnection> m_connection;
+    zwlr_foreign_toplevel_manager_v1* m_manager;
     std::vector<std::unique_ptr<Toplevel>> m_toplevels;
     QStringList m_ownAppIds;
     quint64 m_nextIdentifier = 1;

@@ -50,8 +50,9 @@ protected:
     void SetUp() override
     {
         REQUIRE_TEST_TOOLS(SwayTestSession::missingTools());
-        REQUIRE_TEST_TOOLS(missingTools({QStringLiteral("wl-copy"), QStringLiteral("wl-paste"),
-            QStringLiteral("pulseaudio"), QStringLiteral("pactl")}));
+        REQUIRE_TEST_TOOLS(
+            missingTools({QStringLiteral("wl-copy"), QStringLiteral("wl-paste"), QStringLiteral("pulseaudio"),
+                QStringLiteral("pactl"), QStringLiteral("xdotool"), QStringLiteral("xwininfo")}));
         const QString failure = sway.start({QStringLiteral("input * xkb_layout et")});
         ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
         const QString pulseFailure = pulse.start();
@@ -114,6 +115,24 @@ protected:
         options.environment = environment;
         options.timeoutMs = 10000;
         return options;
+    }
+
+    // The pill: an override-redirect X window through XWayland, mapped.
+    bool pillShown() const
+    {
+        const ToolRun search = runTool(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                QStringLiteral("^Meravox$")},
+            options());
+        for (const QByteArray& id : search.out.split('\n')) {
+            if (id.trimmed().isEmpty())
+                continue;
+            const ToolRun info = runTool(
+                QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::fromLatin1(id.trimmed())}, options());
+            if (info.out.contains("Override Redirect State: yes") && info.out.contains("IsViewable"))
+                return true;
+        }
+        return false;
     }
 
     bool recordingStreamOpen()
@@ -195,6 +214,7 @@ TEST_F(SwayDictation, ToggledTwiceTheSpokenEnglishLandsInANativeLineEditAndTheCl
     QTest::qWait(300);
     ASSERT_TRUE(pulse.play(QStringLiteral("speakers"), speech));
     // The pill is up meanwhile: an override-redirect X window that must not take the focus.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pillShown(); }, 5000));
     EXPECT_EQ(fileText(focusLog), QString()) << "the line edit lost the keyboard focus while recording";
     EXPECT_EQ(focusedAppId(), QStringLiteral("mvx-test-lineedit"));
     QTest::qWait(400);

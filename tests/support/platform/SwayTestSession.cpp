@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <csignal>
+
 #include <unistd.h>
 
 namespace {
@@ -18,6 +20,27 @@ constexpr gid_t nogroup = 65534;
 bool runsAsRoot()
 {
     return geteuid() == 0;
+}
+
+QList<pid_t> childrenOf(pid_t parent)
+{
+    QList<pid_t> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool numeric = false;
+        const pid_t pid = static_cast<pid_t>(entry.toInt(&numeric));
+        if (!numeric)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid …": the name may hold spaces, so count from its closing bracket.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toInt() == parent)
+            children << pid;
+    }
+    return children;
 }
 } // namespace
 
@@ -30,7 +53,7 @@ QString SwayTestSession::missingTools()
 {
     QStringList tools {QStringLiteral("sway"), QStringLiteral("swaymsg"), QStringLiteral("Xwayland")};
     if (runsAsRoot())
-        tools << QStringLiteral("setpriv");
+        tools << QStringLiteral("setpriv") << QStringLiteral("xhost");
     return ::missingTools(tools);
 }
 
@@ -41,8 +64,11 @@ QString SwayTestSession::start(const QStringList& configLines)
     const QString runtime = m_runtime.path();
     // XWayland's display, as sway hands it to what it starts.
     const QString displayFile = runtime + QStringLiteral("/display");
+    // XWayland lets in only its own user: the test's clients run as root while sway runs as
+    // nobody, so root is let in before the display is announced.
+    const QString letRootIn = runsAsRoot() ? QStringLiteral("xhost +si:localuser:root >/dev/null && ") : QString();
     QStringList config {QStringLiteral("xwayland enable"), QStringLiteral("output HEADLESS-1 resolution 1280x800"),
-        QStringLiteral("exec sh -c 'echo \"$DISPLAY\" > %1'").arg(displayFile)};
+        QStringLiteral("exec sh -c '%1echo \"$DISPLAY\" > %2'").arg(letRootIn, displayFile)};
     config << configLines;
     const QString configPath = runtime + QStringLiteral("/sway.conf");
     QFile file(configPath);
@@ -102,11 +128,15 @@ void SwayTestSession::stop()
 {
     if (m_sway.state() == QProcess::NotRunning)
         return;
+    // XWayland can outlive sway: its process is ended by id too.
+    const QList<pid_t> children = childrenOf(static_cast<pid_t>(m_sway.processId()));
     m_sway.terminate();
     if (!m_sway.waitForFinished(5000)) {
         m_sway.kill();
         m_sway.waitForFinished(5000);
     }
+    for (pid_t child : children)
+        kill(child, SIGTERM);
 }
 
 QProcessEnvironment SwayTestSession::clientEnvironment(const QString& busAddress) const

@@ -3,7 +3,10 @@
 #include "ExternalTool.h"
 #include "RunTask.h"
 #include "TestHome.h"
+#include "platform/PlatformLoader.h"
+#include "platform/QtClipboard.h"
 #include "platform/SwayTestSession.h"
+#include "platform/null/NullPaster.h"
 #include "platform/wayland/WaylandConnection.h"
 #include "platform/wayland/WlrDataControlClipboard.h"
 #include "platform/wayland/WlrToplevelTracker.h"
@@ -188,4 +191,33 @@ TEST_F(WlrOnSway, ChordPastesIntoTheActiveNativeLineEditUnderAnEthiopicLayoutBut
     lineEdit.terminate();
     ASSERT_TRUE(lineEdit.waitForFinished(5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return paster->hasTerminated(front); }, 5000));
+}
+
+TEST_F(WlrOnSway, TheWaylandPlatformUsesTheWlrootsClientsWhereTheCompositorOffersThemAndSaysWhy)
+{
+    struct Case {
+        QString display;
+        bool wlroots;
+        const char* fact;
+    };
+    const Case cases[] = {
+        {sway->waylandDisplay(), true, "typing: wlr virtual keyboard"},
+        {TestHome::path() + QStringLiteral("/no-compositor"), false, "wayland: no connection of our own"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display.toStdString());
+        const auto platform
+            = PlatformLoader::loadWayland({QStringLiteral("wayland"), c.display, QStringLiteral("wayland"), QString()});
+        ASSERT_TRUE(platform);
+        EXPECT_EQ(platform->name, QStringLiteral("wayland"));
+        EXPECT_TRUE(platform->facts.join('\n').contains(QLatin1String(c.fact)))
+            << platform->facts.join('\n').toStdString();
+        EXPECT_EQ(dynamic_cast<WlrVirtualKeyboardPaster*>(platform->paster.get()) != nullptr, c.wlroots);
+        EXPECT_EQ(dynamic_cast<WlrDataControlClipboard*>(platform->clipboard.get()) != nullptr, c.wlroots);
+        EXPECT_EQ(dynamic_cast<WlrToplevelTracker*>(platform->windowTracker.get()) != nullptr, c.wlroots);
+        if (!c.wlroots) {
+            EXPECT_NE(dynamic_cast<NullPaster*>(platform->paster.get()), nullptr);
+            EXPECT_NE(dynamic_cast<QtClipboard*>(platform->clipboard.get()), nullptr);
+        }
+    }
 }
