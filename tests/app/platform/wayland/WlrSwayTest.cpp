@@ -12,13 +12,22 @@
 #include "platform/wayland/WlrToplevelTracker.h"
 #include "platform/wayland/WlrVirtualKeyboardPaster.h"
 
+#include "virtual-keyboard-unstable-v1-client-protocol.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
 
 namespace {
 
@@ -27,6 +36,53 @@ QString fileText(const QString& path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
+
+// The user's physical keyboard with the Ethiopic layout, as a second virtual keyboard: once it has
+// typed, the focused client holds the Ethiopic keymap, and the key labelled V types ሸ.
+class EthiopicKeyboard {
+public:
+    explicit EthiopicKeyboard(WaylandConnection& connection)
+        : m_connection(connection)
+    {
+        xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        const xkb_rule_names names {"evdev", "pc105", "et", "", ""};
+        xkb_keymap* keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+        if (keymap != nullptr) {
+            char* text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
+            const int fd = memfd_create("et-keymap", MFD_CLOEXEC);
+            const size_t size = strlen(text) + 1;
+            if (write(fd, text, size) == static_cast<ssize_t>(size)) {
+                m_keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(
+                    connection.virtualKeyboardManager(), connection.seat());
+                zwp_virtual_keyboard_v1_keymap(m_keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, size);
+            }
+            close(fd);
+            free(text);
+            xkb_keymap_unref(keymap);
+        }
+        xkb_context_unref(context);
+        connection.flush();
+    }
+    ~EthiopicKeyboard()
+    {
+        if (m_keyboard != nullptr)
+            zwp_virtual_keyboard_v1_destroy(m_keyboard);
+        m_connection.flush();
+    }
+    bool isValid() const { return m_keyboard != nullptr; }
+
+    // The key labelled V (evdev code 47), pressed and let go.
+    void typeV()
+    {
+        zwp_virtual_keyboard_v1_key(m_keyboard, 1, 47, WL_KEYBOARD_KEY_STATE_PRESSED);
+        zwp_virtual_keyboard_v1_key(m_keyboard, 2, 47, WL_KEYBOARD_KEY_STATE_RELEASED);
+        m_connection.flush();
+    }
+
+private:
+    WaylandConnection& m_connection;
+    zwp_virtual_keyboard_v1* m_keyboard = nullptr;
+};
 
 class WlrOnSway : public testing::Test {
 protected:
@@ -176,9 +232,16 @@ TEST_F(WlrOnSway, ChordPastesIntoTheActiveNativeLineEditUnderAnEthiopicLayoutBut
     clipboard->setText(QStringLiteral("not for here"), Clipboard::Purpose::paste);
     EXPECT_FALSE(runTask(paster->sendPasteChord(elsewhere)));
 
+    // The user types with the Ethiopic layout just before the paste.
+    EthiopicKeyboard user(*connection);
+    ASSERT_TRUE(user.isValid());
+    user.typeV();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fileText(typed) == QStringLiteral("ሸ"); }, 5000))
+        << fileText(typed).toStdString();
+
     clipboard->setText(QStringLiteral("ሰላም, hello"), Clipboard::Purpose::paste);
     EXPECT_TRUE(runTask(paster->sendPasteChord(front)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return fileText(typed) == QStringLiteral("ሰላም, hello"); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fileText(typed) == QStringLiteral("ሸሰላም, hello"); }, 5000))
         << fileText(typed).toStdString();
 
     // Our own window in front: nothing is sent, the text waits on the clipboard.
@@ -186,7 +249,7 @@ TEST_F(WlrOnSway, ChordPastesIntoTheActiveNativeLineEditUnderAnEthiopicLayoutBut
     clipboard->setText(QStringLiteral(" again"), Clipboard::Purpose::paste);
     EXPECT_FALSE(runTask(paster->sendPasteChord(std::nullopt)));
     QTest::qWait(300);
-    EXPECT_EQ(fileText(typed), QStringLiteral("ሰላም, hello"));
+    EXPECT_EQ(fileText(typed), QStringLiteral("ሸሰላም, hello"));
 
     lineEdit.terminate();
     ASSERT_TRUE(lineEdit.waitForFinished(5000));
