@@ -152,7 +152,7 @@ protected:
 
 } // namespace
 
-TEST_F(SwayDictation, ToggledTwiceTheSpokenEnglishLandsInANativeLineEditAndTheClipboardComesBack)
+TEST_F(SwayDictation, ToggledTwiceTheSpokenEnglishLandsInANativeLineEditAndTheClipboardComesBackUnlessMeravoxIsInFront)
 {
     load({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=speakers"), QStringLiteral("rate=48000"),
         QStringLiteral("channels=2")});
@@ -233,5 +233,21 @@ TEST_F(SwayDictation, ToggledTwiceTheSpokenEnglishLandsInANativeLineEditAndTheCl
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return clipboard() == "clipboard before"; }, 10000)) << clipboard().constData();
     EXPECT_EQ(fileText(focusLog), QString());
+
+    // Meravox's own window in front when the transcript is ready: Wayland lets no program bring
+    // another forward, so the text is left on the clipboard and nothing is typed anywhere.
+    const QString before = fileText(typed);
+    sway.swaymsg({QStringLiteral("[class=\"meravox\"] focus")}, &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focusedAppId().isEmpty(); }, 5000)) << focusedAppId().toStdString();
+    ASSERT_EQ(runTool(meravox, {QStringLiteral("--toggle")}, options()).exitCode, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recordingStreamOpen(); }, 20000)) << log.constData();
+    QTest::qWait(300);
+    ASSERT_TRUE(pulse.play(QStringLiteral("speakers"), speech));
+    QTest::qWait(400);
+    ASSERT_EQ(runTool(meravox, {QStringLiteral("--toggle")}, options()).exitCode, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return words(QString::fromUtf8(clipboard())).contains("tomorrow"); }, 60000))
+        << clipboard().constData();
+    EXPECT_EQ(fileText(typed), before);
     EXPECT_EQ(program.state(), QProcess::Running) << log.constData();
 }
