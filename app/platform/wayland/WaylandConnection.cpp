@@ -210,7 +210,6 @@ bool WaylandConnection::roundtrip(std::chrono::milliseconds limit)
         while (ready < 0 && errno == EINTR);
         if (ready <= 0) {
             wl_display_cancel_read(m_display);
-            failed = true;
             break;
         }
         failed = wl_display_read_events(m_display) < 0 || wl_display_dispatch_pending(m_display) < 0;

@@ -94,10 +94,9 @@ Clipboard::Snapshot::Item readAll(const std::vector<PendingFormat>& pending, Wlr
             const int polled = poll(&ready, 1, remaining);
             if (polled < 0 && errno == EINTR)
                 continue;
-            if (polled <= 0) {
-                usable = false;
+            // Timed out, or the descriptor failed: the format is left out.
+            if (polled <= 0)
                 break;
-            }
             const ssize_t n = read(format.fd, buffer, sizeof buffer);
             if (n == 0)
                 complete = true;

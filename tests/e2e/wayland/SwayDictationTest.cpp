@@ -39,7 +39,7 @@ QJsonObject findNode(const QJsonObject& node, const std::function<bool(const QJs
     if (matches(node))
         return node;
     for (const char* children : {"nodes", "floating_nodes"})
-        for (const QJsonValue& child : node.value(QLatin1String(children)).toArray())
+        for (const auto& child : node.value(QLatin1String(children)).toArray())
             if (QJsonObject found = findNode(child.toObject(), matches); !found.isEmpty())
                 return found;
     return {};
