@@ -284,3 +284,29 @@ TEST_F(WlrOnSway, TheWaylandPlatformUsesTheWlrootsClientsWhereTheCompositorOffer
         }
     }
 }
+
+TEST_F(WlrOnSway, WhenTheCompositorGoesAwayNothingIsSentAndNothingBreaks)
+{
+    SwayTestSession ending;
+    const QString failure = ending.start();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    auto connection = WaylandConnection::open(ending.waylandDisplay());
+    ASSERT_TRUE(connection);
+    auto tracker = WlrToplevelTracker::create(connection);
+    auto clipboard = WlrDataControlClipboard::create(connection);
+    ASSERT_TRUE(tracker && clipboard);
+    auto paster = WlrVirtualKeyboardPaster::create(connection, *clipboard, tracker.get());
+    ASSERT_TRUE(paster);
+    bool lost = false;
+    QObject::connect(connection.get(), &WaylandConnection::lost, [&] { lost = true; });
+
+    ending.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lost; }, 5000));
+    EXPECT_FALSE(connection->isAlive());
+    EXPECT_FALSE(paster->isAllowed());
+    clipboard->setText(QStringLiteral("nowhere"), Clipboard::Purpose::paste);
+    EXPECT_FALSE(runTask(paster->sendPasteChord(std::nullopt)));
+    // A snapshot on the dead connection comes back at once instead of waiting on an owner.
+    const Clipboard::Snapshot snapshot = runTask(clipboard->takeSnapshot());
+    EXPECT_TRUE(snapshot.items.isEmpty() || snapshot.items.first().first().second == "nowhere");
+}
