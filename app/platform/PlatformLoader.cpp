@@ -8,6 +8,10 @@
 #include "platform/null/NullOverlayWindowHints.h"
 #include "platform/null/NullPaster.h"
 #include "platform/null/NullWindowTracker.h"
+#include "platform/wayland/WaylandConnection.h"
+#include "platform/wayland/WlrDataControlClipboard.h"
+#include "platform/wayland/WlrToplevelTracker.h"
+#include "platform/wayland/WlrVirtualKeyboardPaster.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11GlobalShortcut.h"
 #include "platform/x11/X11OverlayWindowHints.h"
@@ -17,6 +21,7 @@
 
 #include <QGuiApplication>
 
+#include <chrono>
 #include <utility>
 
 namespace PlatformLoader {
@@ -73,10 +78,42 @@ std::unique_ptr<Platform> loadWayland(const Session& session)
     platform->facts << (windowsOnXWayland
             ? QStringLiteral("windows: X11 client through XWayland (%1)").arg(session.x11Display)
             : QStringLiteral("windows: native Wayland client (no XWayland); the pill may take the focus"));
-    platform->clipboard = std::make_unique<QtClipboard>();
-    platform->windowTracker = std::make_unique<NullWindowTracker>();
-    platform->paster = std::make_unique<NullPaster>();
-    platform->facts << QStringLiteral("typing: none, transcripts are left on the clipboard");
+    // Our own connection for the wlroots protocols; Qt's (if any) is not ours to bind globals on.
+    const auto wayland = WaylandConnection::open(session.waylandDisplay);
+    if (!wayland)
+        platform->facts << QStringLiteral("wayland: no connection of our own to %1").arg(session.waylandDisplay);
+
+    std::unique_ptr<WlrToplevelTracker> toplevels;
+    if (wayland)
+        toplevels = WlrToplevelTracker::create(wayland);
+    const WlrToplevelTracker* tracker = toplevels.get();
+    if (toplevels) {
+        platform->facts << QStringLiteral("active window: wlr foreign-toplevel app id");
+        platform->windowTracker = std::move(toplevels);
+    } else {
+        platform->facts << QStringLiteral("active window: unknown (no wlr foreign-toplevel), pastes use Ctrl+V");
+        platform->windowTracker = std::make_unique<NullWindowTracker>();
+    }
+
+    if (auto clipboard = wayland ? WlrDataControlClipboard::create(wayland) : nullptr) {
+        platform->facts << QStringLiteral("clipboard: wlr data-control, without focus");
+        platform->clipboard = std::move(clipboard);
+    } else {
+        platform->facts << QStringLiteral("clipboard: Qt's (no wlr data-control)");
+        platform->clipboard = std::make_unique<QtClipboard>();
+    }
+
+    if (auto paster = wayland ? WlrVirtualKeyboardPaster::create(wayland, *platform->clipboard, tracker) : nullptr) {
+        platform->facts << QStringLiteral("typing: wlr virtual keyboard with our own keymap");
+        platform->paster = std::move(paster);
+    } else {
+        platform->paster = std::make_unique<NullPaster>();
+        platform->facts << QStringLiteral(
+            "typing: none (no wlr virtual keyboard), transcripts are left on the clipboard");
+    }
+    // The toplevels and the clipboard's owner as they are now, before the session asks for them.
+    if (wayland && !wayland->roundtrip(std::chrono::milliseconds(500)))
+        platform->facts << QStringLiteral("wayland: the first window list did not arrive in time");
     platform->globalShortcut = std::make_unique<NullGlobalShortcut>();
     platform->facts << QStringLiteral("shortcut: none, bind `meravox --toggle` in the desktop's settings");
     platform->loginItem = std::make_unique<AutostartLoginItem>();

@@ -2,7 +2,7 @@
 
 #include "log/Log.h"
 #include "platform/Clipboard.h"
-#include "platform/x11/PasteChord.h"
+#include "platform/PasteChord.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11KeyLender.h"
 #include "platform/x11/XcbReply.h"

@@ -1,7 +1,7 @@
 #include "platform/PlatformLoader.h"
 #include "RunTask.h"
 #include "platform/FakePlatform.h"
-#include "platform/x11/PasteChord.h"
+#include "platform/PasteChord.h"
 
 #include <gtest/gtest.h>
 

@@ -16,3 +16,6 @@ enum class PasteChord {
 // By the window's WM_CLASS (either part, in any letter case). Editors running in a terminal
 // follow the terminal's rule: the terminal owns the window.
 PasteChord pasteChordForWindowClass(const QString& instanceName, const QString& className);
+// By a Wayland app id (the same table: X11 windows through XWayland report their class as app id,
+// native ones their reverse-domain name).
+PasteChord pasteChordForAppId(const QString& appId);

@@ -1,4 +1,4 @@
-#include "platform/x11/PasteChord.h"
+#include "platform/PasteChord.h"
 
 namespace {
 
@@ -11,13 +11,17 @@ struct WindowChord {
 constexpr WindowChord windows[] = {
     {"gnome-terminal-server", PasteChord::ctrlShiftV},
     {"gnome-terminal", PasteChord::ctrlShiftV},
+    {"org.gnome.Terminal", PasteChord::ctrlShiftV},
+    {"org.gnome.Console", PasteChord::ctrlShiftV},
     {"xfce4-terminal", PasteChord::ctrlShiftV},
     {"sakura", PasteChord::ctrlShiftV},
     {"lxterminal", PasteChord::ctrlShiftV},
     {"mate-terminal", PasteChord::ctrlShiftV},
     {"tilix", PasteChord::ctrlShiftV},
+    {"com.gexperts.Tilix", PasteChord::ctrlShiftV},
     {"terminator", PasteChord::ctrlShiftV},
     {"konsole", PasteChord::ctrlShiftV},
+    {"org.kde.konsole", PasteChord::ctrlShiftV},
     {"kitty", PasteChord::ctrlShiftV},
     {"alacritty", PasteChord::ctrlShiftV},
     {"foot", PasteChord::ctrlShiftV},
@@ -47,4 +51,9 @@ PasteChord pasteChordForWindowClass(const QString& instanceName, const QString& 
             return window.chord;
     }
     return PasteChord::ctrlV;
+}
+
+PasteChord pasteChordForAppId(const QString& appId)
+{
+    return pasteChordForWindowClass(appId, appId);
 }
