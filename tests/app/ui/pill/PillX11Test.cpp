@@ -149,7 +149,8 @@ void xdotool(const QStringList& arguments)
 {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
-    ASSERT_TRUE(process.waitForFinished(10000));
+    // A bound for a hung tool, not a speed target: on a loaded machine a run took over 10 s.
+    ASSERT_TRUE(process.waitForFinished(60000));
     ASSERT_EQ(process.exitCode(), 0) << arguments.join(' ').toStdString();
 }
 
