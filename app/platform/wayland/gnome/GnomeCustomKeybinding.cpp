@@ -44,6 +44,7 @@ bool setListed(GSettings* list, const QStringList& paths)
     for (const QString& path : paths)
         bytes.push_back(path.toUtf8());
     std::vector<const gchar*> strv;
+    strv.reserve(bytes.size() + 1);
     for (const QByteArray& path : bytes)
         strv.push_back(path.constData());
     strv.push_back(nullptr);
