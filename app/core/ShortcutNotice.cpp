@@ -4,6 +4,7 @@
 #include "log/Log.h"
 #include "platform/DesktopNotification.h"
 #include "platform/GlobalShortcut.h"
+#include "store/SharedStore.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -19,6 +20,13 @@ void registerAtLaunch(GlobalShortcut& shortcut, AppState& session, QDBusConnecti
         return;
     }
     qCInfo(lcMeravox) << "global shortcut unavailable:" << registered.error().description();
+    // A compositor's configuration cannot be read back: once told its line, the user may well have
+    // added it, so the same line is not told at every launch.
+    if (const QString line = registered.error().configLine; !line.isEmpty()) {
+        if (SharedStore::value(SharedStore::Key::shortcutLineTold) == line)
+            return;
+        SharedStore::setValue(SharedStore::Key::shortcutLineTold, line);
+    }
     const QString notice = registered.error().notice(wanted.toString(QKeySequence::NativeText));
     session.setShortcutNotice(notice);
     DesktopNotification::show(

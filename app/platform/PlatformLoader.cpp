@@ -12,6 +12,9 @@
 #include "platform/wayland/WlrDataControlClipboard.h"
 #include "platform/wayland/WlrToplevelTracker.h"
 #include "platform/wayland/WlrVirtualKeyboardPaster.h"
+#include "platform/wayland/gnome/GnomeKeybindingShortcut.h"
+#include "platform/wayland/userbinding/CompositorConfigShortcut.h"
+#include "platform/wayland/userbinding/KeybindingLine.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11GlobalShortcut.h"
 #include "platform/x11/X11OverlayWindowHints.h"
@@ -19,6 +22,7 @@
 #include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/X11WindowTracker.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include <chrono>
@@ -114,8 +118,8 @@ std::unique_ptr<Platform> loadWayland(const Session& session)
     // The toplevels and the clipboard's owner as they are now, before the session asks for them.
     if (wayland && !wayland->roundtrip(std::chrono::milliseconds(500)))
         platform->facts << QStringLiteral("wayland: the first window list did not arrive in time");
-    platform->globalShortcut = std::make_unique<NullGlobalShortcut>();
-    platform->facts << QStringLiteral("shortcut: none, bind `meravox --toggle` in the desktop's settings");
+    platform->globalShortcut = waylandShortcutFallback(
+        qEnvironmentVariable("XDG_CURRENT_DESKTOP"), QCoreApplication::applicationFilePath(), platform->facts);
     platform->loginItem = std::make_unique<AutostartLoginItem>();
     platform->beep = std::make_unique<DesktopBeep>();
     std::unique_ptr<OverlayWindowHints> hints;
@@ -126,6 +130,34 @@ std::unique_ptr<Platform> loadWayland(const Session& session)
     else
         platform->overlayWindowHints = std::make_unique<NullOverlayWindowHints>();
     return platform;
+}
+
+std::unique_ptr<GlobalShortcut> waylandShortcutFallback(
+    const QString& currentDesktop, const QString& executable, QStringList& facts)
+{
+    const QString command = KeybindingLine::toggleCommand(executable);
+    const bool gnome = currentDesktop.split(QLatin1Char(':')).contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
+    if (gnome) {
+        auto shortcut = std::make_unique<GnomeKeybindingShortcut>(std::make_unique<GnomeCustomKeybinding>(), command);
+        if (shortcut->canOffer()) {
+            facts << (shortcut->isAgreed()
+                    ? QStringLiteral("shortcut: GNOME custom keybinding running `%1` (the user agreed)").arg(command)
+                    : QStringLiteral("shortcut: GNOME custom keybinding, offered in Settings (not agreed yet)"));
+            return shortcut;
+        }
+        facts << QStringLiteral("shortcut: GNOME without the settings daemon's keybinding schema, so no custom "
+                                "keybinding; the user binds `%1`")
+                     .arg(command);
+        return std::make_unique<CompositorConfigShortcut>(KeybindingLine::Compositor::other, command);
+    }
+    const KeybindingLine::Compositor compositor = KeybindingLine::compositorOf(currentDesktop);
+    auto shortcut = std::make_unique<CompositorConfigShortcut>(compositor, command);
+    const QString line = shortcut->configLine();
+    facts << (line.isEmpty()
+            ? QStringLiteral("shortcut: none on \"%1\"; the user binds `%2` in the desktop's settings")
+                  .arg(currentDesktop, command)
+            : QStringLiteral("shortcut: the compositor's configuration, the line shown in Settings: %1").arg(line));
+    return shortcut;
 }
 
 namespace {

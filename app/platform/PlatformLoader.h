@@ -43,6 +43,12 @@ std::unique_ptr<Platform> loadNull();
 // Null when the X server cannot be reached.
 std::unique_ptr<Platform> loadX11();
 std::unique_ptr<Platform> loadWayland(const Session& session);
+// The Wayland shortcut where no portal offers one: an entry in GNOME's keyboard settings where
+// XDG_CURRENT_DESKTOP (`currentDesktop`) names GNOME and its schemas are installed; elsewhere the
+// line for the compositor's own configuration. `executable`: the program the binding runs. Appends
+// its line to `facts`.
+std::unique_ptr<GlobalShortcut> waylandShortcutFallback(
+    const QString& currentDesktop, const QString& executable, QStringList& facts);
 
 // Before the application object exists: in a Wayland session with XWayland, our windows run as X11
 // clients, where a floating pill can stay on top, unfocused, and where it is placed. The user's own

@@ -11,9 +11,18 @@ struct ShortcutError {
         invalid,
         // The desktop offers no way to grab a key for the whole session.
         unavailable,
+        // GNOME runs the shortcut from its own keyboard settings, which Meravox may change only
+        // once the user agrees.
+        desktopBindingOff,
+        // GNOME's keyboard settings could not be changed (locked down, or not writable).
+        desktopBindingFailed,
+        // The compositor binds keys in its own configuration: `configLine` is what to add there
+        // (empty where the compositor is not one we know).
+        compositorBinding,
     };
 
     Kind kind = Kind::taken;
+    QString configLine {};
 
     QString description() const;
     // What the user is told at launch when `shortcut` (as written, "Ctrl+Alt+Space") does not

@@ -31,6 +31,10 @@ inline const SettingsKey<QStringList> dictionary {"mvx_dictionary", {}};
 inline const SettingsKey<QStringList> spellKeptWords {"mvx_spellKeptWords", {}};
 // Empty: the default chord.
 inline const SettingsKey<QString> shortcut {"mvx_shortcut", {}};
+// The user agreed that Meravox keeps its shortcut among GNOME's keyboard shortcuts (Wayland).
+inline const SettingsKey<bool> gnomeKeybindingAgreed {"mvx_gnomeKeybindingAgreed", false, SettingsScope::local};
+// The compositor configuration line the user was last told to add (Wayland without a portal).
+inline const SettingsKey<QString> shortcutLineTold {"mvx_shortcutLineTold", {}, SettingsScope::local};
 // Empty: the build's default.
 inline const SettingsKey<QString> backendURL {"mvx_backendURL", {}};
 inline const SettingsKey<QString> backendAnonKey {"mvx_backendAnonKey", {}};

@@ -168,6 +168,26 @@
         <source>%1 can't be used to start dictation. Choose a different shortcut in Settings, or bind "meravox --toggle" to a key in your system's keyboard settings.</source>
         <translation>%1 መቅዳትን ለመጀመር መጠቀም አይቻልም። በቅንብሮች ውስጥ ሌላ አቋራጭ ይምረጡ፣ ወይም "meravox --toggle"ን በስርዓቱ የቁልፍ ሰሌዳ ቅንብሮች ውስጥ ለአንድ ቁልፍ ይመድቡ።</translation>
     </message>
+    <message>
+        <source>Meravox can add its shortcut to GNOME's keyboard shortcuts. Turn on "Use a GNOME keyboard shortcut" in Settings → Shortcut.</source>
+        <translation>Meravox አቋራጩን በGNOME የቁልፍ ሰሌዳ አቋራጮች ላይ ማከል ይችላል። በቅንብሮች → አቋራጭ ውስጥ "የGNOME የቁልፍ ሰሌዳ አቋራጭ ይጠቀሙ"ን ያብሩ።</translation>
+    </message>
+    <message>
+        <source>GNOME's keyboard shortcuts couldn't be changed. Bind "meravox --toggle" to a key in GNOME's keyboard settings.</source>
+        <translation>የGNOME የቁልፍ ሰሌዳ አቋራጮችን መቀየር አልተቻለም። "meravox --toggle"ን በGNOME የቁልፍ ሰሌዳ ቅንብሮች ውስጥ ለአንድ ቁልፍ ይመድቡ።</translation>
+    </message>
+    <message>
+        <source>This desktop sets shortcuts in its own configuration. Add this line to it: %1</source>
+        <translation>ይህ ዴስክቶፕ አቋራጮችን በራሱ ውቅር ውስጥ ያዘጋጃል። ይህን መስመር ወደ ውቅሩ ያክሉ፦ %1</translation>
+    </message>
+    <message>
+        <source>%1 doesn't start dictation yet. Turn on "Use a GNOME keyboard shortcut" in Meravox's Settings → Shortcut, or bind "meravox --toggle" to a key in GNOME's keyboard settings.</source>
+        <translation>%1 ገና መቅዳትን አያስጀምርም። በMeravox ቅንብሮች → አቋራጭ ውስጥ "የGNOME የቁልፍ ሰሌዳ አቋራጭ ይጠቀሙ"ን ያብሩ፣ ወይም "meravox --toggle"ን በGNOME የቁልፍ ሰሌዳ ቅንብሮች ውስጥ ለአንድ ቁልፍ ይመድቡ።</translation>
+    </message>
+    <message>
+        <source>%1 doesn't start dictation yet: this desktop sets shortcuts in its own configuration. Add this line to it and reload it: %2</source>
+        <translation>%1 ገና መቅዳትን አያስጀምርም፤ ይህ ዴስክቶፕ አቋራጮችን በራሱ ውቅር ውስጥ ያዘጋጃል። ይህን መስመር ወደ ውቅሩ ያክሉና እንደገና ይጫኑት፦ %2</translation>
+    </message>
 </context>
 <context>
     <name>ShortcutNotice</name>
@@ -392,6 +412,29 @@
     <message>
         <source>Tap once to start, again to stop.</source>
         <translation>አንድ ጊዜ ለመጀመር፣ እንደገና ለማቆም ይጫኑ።</translation>
+    </message>
+    <message>
+        <source>This desktop doesn't let apps set a global shortcut. Add a shortcut in your system's keyboard settings that runs this command:</source>
+        <translation>ይህ ዴስክቶፕ መተግበሪያዎች ዓለም አቀፍ አቋራጭ እንዲያዘጋጁ አይፈቅድም። በስርዓቱ የቁልፍ ሰሌዳ ቅንብሮች ውስጥ ይህን ትዕዛዝ የሚያሄድ አቋራጭ ያክሉ፦</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>ቅዳ</translation>
+    </message>
+</context>
+<context>
+    <name>ShortcutWayOffer</name>
+    <message>
+        <source>Use a GNOME keyboard shortcut</source>
+        <translation>የGNOME የቁልፍ ሰሌዳ አቋራጭ ይጠቀሙ</translation>
+    </message>
+    <message>
+        <source>Meravox adds %1 to GNOME's keyboard shortcuts, where it runs "meravox --toggle". Turn this off to remove it.</source>
+        <translation>Meravox %1ን በGNOME የቁልፍ ሰሌዳ አቋራጮች ላይ ያክላል፤ እዚያም "meravox --toggle"ን ያሄዳል። ለማስወገድ ይህን ያጥፉ።</translation>
+    </message>
+    <message>
+        <source>This desktop sets shortcuts in its own configuration. Add this line to it, then reload it:</source>
+        <translation>ይህ ዴስክቶፕ አቋራጮችን በራሱ ውቅር ውስጥ ያዘጋጃል። ይህን መስመር ወደ ውቅሩ ያክሉና ውቅሩን እንደገና ይጫኑ፦</translation>
     </message>
     <message>
         <source>This desktop doesn't let apps set a global shortcut. Add a shortcut in your system's keyboard settings that runs this command:</source>

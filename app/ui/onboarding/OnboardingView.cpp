@@ -18,6 +18,7 @@
 #include "ui/popover/PopoverStyle.h"
 #include "ui/shortcut/ShortcutRecorder.h"
 #include "ui/shortcut/ShortcutRecorderBinding.h"
+#include "ui/shortcut/ShortcutWayOffer.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -304,6 +305,12 @@ QWidget* OnboardingView::makeDonePage()
     shortcutRow->addWidget(m_shortcutRecorder);
     shortcutRow->addStretch();
     layout->addLayout(shortcutRow);
+    if (m_desktop.globalShortcut) {
+        m_shortcutOffer = new ShortcutWayOffer(*m_desktop.globalShortcut, page);
+        m_shortcutOffer->setMaximumWidth(440);
+        layout->addWidget(m_shortcutOffer, 0, Qt::AlignHCenter);
+        connect(m_shortcutOffer, &ShortcutWayOffer::agreementChanged, this, &OnboardingView::refresh);
+    }
     m_startAtLogin = new QCheckBox(page);
     m_startAtLogin->setChecked(true);
     layout->addWidget(m_startAtLogin, 0, Qt::AlignHCenter);
@@ -377,6 +384,10 @@ void OnboardingView::refresh()
         break;
     }
     m_bottom->setEnabled(m_page != permissionsPage || permissionsDone());
+    // Where the desktop keeps the shortcut, a chord is recorded only once it may be set there.
+    m_shortcutRecorder->setVisible(!m_desktop.globalShortcut || m_desktop.globalShortcut->isAvailable());
+    if (m_shortcutOffer)
+        m_shortcutOffer->refresh();
     m_caption->setText(m_page == permissionsPage ? tr("This continues on its own once both are granted.") : QString());
 }
 

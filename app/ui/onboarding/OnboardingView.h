@@ -19,12 +19,12 @@ class QPushButton;
 class QStackedWidget;
 class Recorder;
 class ShortcutRecorder;
+class ShortcutWayOffer;
 class VoiceMeter;
 
 // The setup walk-through: welcome, how dictation works, whether recordings may be shared, the
-// two permissions, and the shortcut with start at login. Five pages in a fixed order under a top
-// bar (back, progress, language) and above one button. Every text follows the interface
-// language at once.
+// two permissions, and the shortcut (or the desktop's way to set one) with start at login. Five pages in a fixed order
+// under a top bar (back, progress, language) and above one button. Every text follows the interface language at once.
 class OnboardingView : public QWidget {
     Q_OBJECT
 public:
@@ -90,6 +90,8 @@ public:
     VoiceMeter* microphoneMeter() const { return m_micMeter; }
     QCheckBox* startAtLoginSwitch() const { return m_startAtLogin; }
     ShortcutRecorder* shortcutRecorder() const { return m_shortcutRecorder; }
+    // Where the desktop holds the shortcut itself: the way to set it; null without a shortcut.
+    ShortcutWayOffer* shortcutWayOffer() const { return m_shortcutOffer; }
     bool isCheckingMicrophone() const;
 
 signals:
@@ -157,5 +159,6 @@ private:
     QLabel* m_doneLines[3] = {};
     QLabel* m_shortcutTitle = nullptr;
     ShortcutRecorder* m_shortcutRecorder = nullptr;
+    ShortcutWayOffer* m_shortcutOffer = nullptr;
     QCheckBox* m_startAtLogin = nullptr;
 };

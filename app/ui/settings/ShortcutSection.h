@@ -6,9 +6,11 @@ class GlobalShortcut;
 class QLabel;
 class QPushButton;
 class ShortcutRecorder;
+class ShortcutWayOffer;
 
 // "Shortcut": the dictation shortcut's recorder, bound to the session's global grab. Where the
-// desktop offers no global grab, how to bind `meravox --toggle` instead, with the command to copy.
+// desktop offers no global grab, the way it offers instead (GNOME's keyboard shortcuts with the
+// user's leave, a compositor's configuration line, or the command to bind), with Copy.
 class ShortcutSection : public SettingsSection {
     Q_OBJECT
 public:
@@ -17,8 +19,9 @@ public:
     explicit ShortcutSection(GlobalShortcut& shortcut, QWidget* parent = nullptr);
 
     ShortcutRecorder* recorder() const { return m_recorder; }
-    QWidget* toggleHelp() const { return m_toggleHelp; }
-    QPushButton* copyButton() const { return m_copy; }
+    ShortcutWayOffer* wayOffer() const { return m_offer; }
+    QWidget* toggleHelp() const;
+    QPushButton* copyButton() const;
     void refresh() override;
 
 protected:
@@ -29,7 +32,5 @@ private:
     QLabel* m_label = nullptr;
     ShortcutRecorder* m_recorder = nullptr;
     QLabel* m_hint = nullptr;
-    QWidget* m_toggleHelp = nullptr;
-    QLabel* m_toggleText = nullptr;
-    QPushButton* m_copy = nullptr;
+    ShortcutWayOffer* m_offer = nullptr;
 };

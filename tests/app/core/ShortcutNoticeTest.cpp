@@ -3,6 +3,7 @@
 #include "ExternalTool.h"
 #include "MockBus.h"
 #include "core/ShortcutNotice.h"
+#include "platform/wayland/userbinding/CompositorConfigShortcut.h"
 #include "store/SharedStore.h"
 
 #include <QTest>
@@ -66,6 +67,47 @@ TEST_F(SessionTest, ARefusedShortcutIsToldOnceWithTheWayOut)
         // A shortcut chosen in Settings that works ends the notice.
         ASSERT_TRUE(fakes.globalShortcut->changeShortcut(QKeySequence(Qt::ControlModifier | Qt::Key_F9)).ok());
         EXPECT_EQ(session->shortcutNotice(), std::nullopt);
+        session.reset();
+    }
+}
+
+// On a compositor that binds keys only in its own configuration, the line to add is told; the same
+// line is not told again at the next launch (the user may well have added it), a new chord's is.
+TEST_F(SessionTest, ACompositorsConfigurationLineIsToldOncePerLine)
+{
+    REQUIRE_TEST_TOOLS(MockBus::missing());
+    MockBus bus;
+    ASSERT_TRUE(bus.start());
+    ASSERT_TRUE(bus.spawn({QStringLiteral("--template"), QStringLiteral("notification_daemon")}, notificationsName));
+    SharedStore::remove(SharedStore::Key::shortcut);
+    const auto notified = [&] { return bus.calls(notificationsName, notificationsPath).size(); };
+    struct Launch {
+        const char* chord;
+        size_t notifications;
+        const char* toldLine;
+    };
+    const Launch launches[] = {
+        {"Ctrl+Alt+Space", 1, "bindsym ctrl+alt+space exec /usr/bin/meravox --toggle"},
+        {"Ctrl+Alt+Space", 1, nullptr},
+        {"Ctrl+Alt+D", 2, "bindsym ctrl+alt+d exec /usr/bin/meravox --toggle"},
+    };
+    for (const Launch& launch : launches) {
+        SCOPED_TRACE(launch.chord);
+        SharedStore::setValue(SharedStore::Key::shortcut, QString::fromLatin1(launch.chord));
+        makeSession();
+        CompositorConfigShortcut shortcut(
+            KeybindingLine::Compositor::sway, QStringLiteral("/usr/bin/meravox --toggle"));
+        ShortcutNotice::registerAtLaunch(shortcut, *session, bus.connection());
+        if (launch.toldLine) {
+            ASSERT_TRUE(session->shortcutNotice());
+            EXPECT_TRUE(session->shortcutNotice()->contains(QLatin1String(launch.toldLine)))
+                << session->shortcutNotice()->toStdString();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return notified() == launch.notifications; }, 5000));
+        } else {
+            EXPECT_EQ(session->shortcutNotice(), std::nullopt);
+            QTest::qWait(300);
+        }
+        EXPECT_EQ(notified(), launch.notifications);
         session.reset();
     }
 }
