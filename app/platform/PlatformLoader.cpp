@@ -8,12 +8,17 @@
 #include "platform/null/NullOverlayWindowHints.h"
 #include "platform/null/NullPaster.h"
 #include "platform/null/NullWindowTracker.h"
+#include "platform/wayland/portal/PortalGlobalShortcut.h"
+#include "platform/wayland/portal/PortalRemoteDesktopPaster.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11GlobalShortcut.h"
 #include "platform/x11/X11OverlayWindowHints.h"
 #include "platform/x11/X11Paster.h"
 #include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/X11WindowTracker.h"
+#include "store/SharedStore.h"
+
+#include <QDBusConnection>
 
 #include <QGuiApplication>
 
@@ -75,10 +80,26 @@ std::unique_ptr<Platform> loadWayland(const Session& session)
             : QStringLiteral("windows: native Wayland client (no XWayland); the pill may take the focus"));
     platform->clipboard = std::make_unique<QtClipboard>();
     platform->windowTracker = std::make_unique<NullWindowTracker>();
-    platform->paster = std::make_unique<NullPaster>();
-    platform->facts << QStringLiteral("typing: none, transcripts are left on the clipboard");
-    platform->globalShortcut = std::make_unique<NullGlobalShortcut>();
-    platform->facts << QStringLiteral("shortcut: none, bind `meravox --toggle` in the desktop's settings");
+    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    // Only these portal backends implement RemoteDesktop; every backend advertises it.
+    if (desktop.contains(QLatin1String("GNOME"), Qt::CaseInsensitive)
+        || desktop.contains(QLatin1String("KDE"), Qt::CaseInsensitive)) {
+        auto paster = std::make_unique<PortalRemoteDesktopPaster>(QDBusConnection::sessionBus(), *platform->clipboard);
+        // Before setup is done, onboarding's typing card asks; GNOME's consent dialog should not
+        // greet a first launch unexplained.
+        if (SharedStore::value(SharedStore::Key::onboardingComplete))
+            paster->start();
+        platform->paster = std::move(paster);
+        platform->facts << QStringLiteral("typing: RemoteDesktop portal (%1), started once per run").arg(desktop);
+    } else {
+        platform->paster = std::make_unique<NullPaster>();
+        platform->facts << QStringLiteral(
+            "typing: none, transcripts are left on the clipboard (RemoteDesktop portal: GNOME and KDE only)");
+    }
+    platform->globalShortcut
+        = std::make_unique<PortalGlobalShortcut>(QDBusConnection::sessionBus(), std::make_unique<NullGlobalShortcut>());
+    platform->facts << QStringLiteral(
+        "shortcut: GlobalShortcuts portal; where it is absent, bind `meravox --toggle` in the desktop's settings");
     platform->loginItem = std::make_unique<AutostartLoginItem>();
     platform->beep = std::make_unique<DesktopBeep>();
     std::unique_ptr<OverlayWindowHints> hints;
