@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDBusArgument>
+#include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QPointer>
 
@@ -64,8 +65,8 @@ namespace {
 PortalShortcuts shortcutList(const QString& trigger)
 {
     QVariantMap properties;
-    properties.insert(QStringLiteral("description"),
-        QCoreApplication::translate("PortalGlobalShortcut", "Start or stop dictation"));
+    properties.insert(
+        QStringLiteral("description"), QCoreApplication::translate("PortalGlobalShortcut", "Start or stop dictation"));
     properties.insert(QStringLiteral("preferred_trigger"), trigger);
     return PortalShortcuts {PortalShortcut {PortalGlobalShortcut::shortcutId, properties}};
 }
@@ -85,15 +86,17 @@ QVariantList bindArguments(const QString& session, const PortalShortcuts& shortc
 
 } // namespace
 
-PortalGlobalShortcut::PortalGlobalShortcut(QDBusConnection bus, std::unique_ptr<GlobalShortcut> fallback, QObject* parent)
+PortalGlobalShortcut::PortalGlobalShortcut(
+    QDBusConnection bus, std::unique_ptr<GlobalShortcut> fallback, QObject* parent)
     : GlobalShortcut(parent)
     , m_bus(std::move(bus))
     , m_fallback(std::move(fallback))
 {
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<PortalShortcuts>();
-    m_bus.connect(Portal::service, Portal::objectPath, shortcutsInterface, QStringLiteral("Activated"), this,
-        SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+    if (!m_bus.connect(Portal::service, Portal::objectPath, shortcutsInterface, QStringLiteral("Activated"), this,
+            SLOT(onActivated(QDBusMessage))))
+        qCWarning(lcMeravox) << "cannot follow the GlobalShortcuts portal's Activated signal";
     if (m_fallback)
         connect(m_fallback.get(), &GlobalShortcut::activated, this, [this] {
             if (m_fallingBack)
@@ -142,7 +145,10 @@ Result<void, ShortcutError> PortalGlobalShortcut::grab(const QKeySequence& seque
         return m_fallback->changeShortcut(sequence);
     }
     m_wanted = sequence;
-    open(sequence, ++m_generation);
+    // Opened from the event loop: an answer quick enough to finish the call at once would
+    // otherwise fall back before the base class has even recorded this chord.
+    QMetaObject::invokeMethod(
+        this, [this, sequence, generation = ++m_generation] { open(sequence, generation); }, Qt::QueuedConnection);
     return {};
 }
 
@@ -162,8 +168,8 @@ QCoro::Task<void> PortalGlobalShortcut::open(QKeySequence sequence, quint64 gene
     const QString sessionToken = Portal::newToken();
     const PortalShortcuts shortcuts = shortcutList(trigger(sequence));
     // KDE registers the shortcuts named here and ignores BindShortcuts' list.
-    const PortalResponse created = co_await Portal::request(m_bus, shortcutsInterface,
-        QStringLiteral("CreateSession"), QVariantList(), createOptions(sessionToken, shortcuts));
+    const PortalResponse created = co_await Portal::request(m_bus, shortcutsInterface, QStringLiteral("CreateSession"),
+        QVariantList(), createOptions(sessionToken, shortcuts));
     if (!self)
         co_return;
     QString session = Portal::textOf(created.results.value(QStringLiteral("session_handle")));
@@ -207,8 +213,8 @@ void PortalGlobalShortcut::fallBack(const QString& reason)
     bool held = false;
     if (m_fallback) {
         // The stored chord stays as stored (an empty value means the default).
-        const auto result = wanted == storedShortcut() ? m_fallback->registerStoredShortcut()
-                                                       : m_fallback->changeShortcut(wanted);
+        const auto result
+            = wanted == storedShortcut() ? m_fallback->registerStoredShortcut() : m_fallback->changeShortcut(wanted);
         held = bool(result);
     }
     if (!held) {
@@ -217,9 +223,13 @@ void PortalGlobalShortcut::fallBack(const QString& reason)
     }
 }
 
-void PortalGlobalShortcut::onActivated(
-    const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&)
+void PortalGlobalShortcut::onActivated(const QDBusMessage& message)
 {
-    if (m_bound && session.path() == m_session && id == shortcutId)
+    // (session_handle o, shortcut_id s, timestamp t, options a{sv})
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() < 2)
+        return;
+    const QString session = Portal::textOf(arguments.at(0));
+    if (m_bound && session == m_session && arguments.at(1).toString() == shortcutId)
         emit activated();
 }

@@ -4,7 +4,7 @@
 
 #include <QCoroTask>
 #include <QDBusConnection>
-#include <QDBusObjectPath>
+#include <QDBusMessage>
 #include <QVariantMap>
 
 #include <memory>
@@ -44,7 +44,7 @@ protected:
     void release() override;
 
 private slots:
-    void onActivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp, const QVariantMap& options);
+    void onActivated(const QDBusMessage& message);
 
 private:
     QCoro::Task<void> open(QKeySequence sequence, quint64 generation);

@@ -100,8 +100,8 @@ QCoro::Task<void> PortalRemoteDesktopPaster::run()
     QPointer<PortalRemoteDesktopPaster> self(this);
     setState(State::starting);
     const QString sessionToken = Portal::newToken();
-    const PortalResponse created = co_await Portal::request(m_bus, remoteDesktopInterface,
-        QStringLiteral("CreateSession"), QVariantList(), sessionOptions(sessionToken));
+    const PortalResponse created = co_await Portal::request(
+        m_bus, remoteDesktopInterface, QStringLiteral("CreateSession"), QVariantList(), sessionOptions(sessionToken));
     if (!self)
         co_return;
     if (created.outcome != PortalResponse::Outcome::success) {
@@ -112,8 +112,8 @@ QCoro::Task<void> PortalRemoteDesktopPaster::run()
     m_session = Portal::textOf(created.results.value(QStringLiteral("session_handle")));
     if (m_session.isEmpty())
         m_session = Portal::handlePath(m_bus, QStringLiteral("session"), sessionToken);
-    m_bus.connect(Portal::service, m_session, Portal::sessionInterface, QStringLiteral("Closed"), this,
-        SLOT(onSessionClosed()));
+    m_bus.connect(
+        Portal::service, m_session, Portal::sessionInterface, QStringLiteral("Closed"), this, SLOT(onSessionClosed()));
 
     const PortalResponse selected = co_await Portal::request(m_bus, remoteDesktopInterface,
         QStringLiteral("SelectDevices"), sessionArguments(m_session, false), deviceOptions());
@@ -127,8 +127,8 @@ QCoro::Task<void> PortalRemoteDesktopPaster::run()
     }
 
     // GNOME asks the user here and waits as long as they take.
-    const PortalResponse started = co_await Portal::request(m_bus, remoteDesktopInterface, QStringLiteral("Start"),
-        sessionArguments(m_session, true), QVariantMap(), -1);
+    const PortalResponse started = co_await Portal::request(
+        m_bus, remoteDesktopInterface, QStringLiteral("Start"), sessionArguments(m_session, true), QVariantMap(), -1);
     if (!self || m_state != State::starting)
         co_return;
     const uint devices = started.results.value(QStringLiteral("devices")).toUInt();
@@ -177,7 +177,9 @@ QCoro::Task<bool> PortalRemoteDesktopPaster::sendPasteChord(std::optional<Runnin
         co_return false;
     QPointer<PortalRemoteDesktopPaster> self(this);
     const QString appId = target && target->bundleIdentifier ? *target->bundleIdentifier : QString();
-    const PasteChord chord = appId.isEmpty() ? PasteChord::ctrlV : pasteChordForWindowClass(appId, appId);
+    // Wayland app ids are often reverse domain names ("org.kde.konsole"); the table knows the last part.
+    const PasteChord chord
+        = appId.isEmpty() ? PasteChord::ctrlV : pasteChordForWindowClass(appId, appId.section(QLatin1Char('.'), -1));
     const std::vector<int> keys = chordKeysyms(chord);
     if (chord == PasteChord::shiftInsert)
         m_clipboard.setSelectionText(m_clipboard.text());

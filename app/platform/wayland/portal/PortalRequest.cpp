@@ -27,8 +27,8 @@ public:
         : m_bus(std::move(bus))
     {
         listenOn(path);
-        auto* watcher = new QDBusServiceWatcher(
-            Portal::service, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
+        auto* watcher
+            = new QDBusServiceWatcher(Portal::service, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
         connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] { onResponse(3, QVariantMap()); });
     }
 
