@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace {
 
@@ -165,7 +166,10 @@ void PortalGlobalShortcut::release()
 QCoro::Task<void> PortalGlobalShortcut::open(QKeySequence sequence, quint64 generation)
 {
     QPointer<PortalGlobalShortcut> self(this);
-    const QString sessionToken = Portal::newToken();
+    // KDE names its shortcut group after this token and keeps it across runs: one name per chord
+    // finds the group again next launch, and a new chord gets a group whose trigger it honours.
+    QString sessionToken = QStringLiteral("meravox_") + trigger(sequence);
+    sessionToken.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")), QStringLiteral("_"));
     const PortalShortcuts shortcuts = shortcutList(trigger(sequence));
     // KDE registers the shortcuts named here and ignores BindShortcuts' list.
     const PortalResponse created = co_await Portal::request(m_bus, shortcutsInterface, QStringLiteral("CreateSession"),

@@ -62,7 +62,8 @@ public:
     void emitSignal(const QString& path, const QString& interface, const QString& name, const QString& signature,
         const QVariantList& arguments)
     {
-        QDBusMessage message = QDBusMessage::createMethodCall(portalName, path, mockInterface, QStringLiteral("EmitSignal"));
+        QDBusMessage message
+            = QDBusMessage::createMethodCall(portalName, path, mockInterface, QStringLiteral("EmitSignal"));
         message << interface << name << signature << arguments;
         const QDBusMessage reply = connection().call(message);
         ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
