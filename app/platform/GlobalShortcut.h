@@ -36,6 +36,9 @@ signals:
     void activated();
     // A shortcut was grabbed in place of the one before (or of none).
     void shortcutChanged();
+    // A chord accepted at once could not be held after all (a desktop service answered later);
+    // nothing is held now.
+    void registrationFailed(const ShortcutError& error);
 
 protected:
     // Holds nothing when it fails.

@@ -40,7 +40,8 @@ const QString waylandDisplay = QStringLiteral("wayland-mvx");
 // Only the portal, its KDE backend and the permission store may be started on the private bus:
 // no keyring, and no document portal with its FUSE mount.
 const QStringList busServices {QStringLiteral("org.freedesktop.portal.Desktop"),
-    QStringLiteral("org.freedesktop.impl.portal.desktop.kde"), QStringLiteral("org.freedesktop.impl.portal.PermissionStore")};
+    QStringLiteral("org.freedesktop.impl.portal.desktop.kde"),
+    QStringLiteral("org.freedesktop.impl.portal.PermissionStore")};
 
 QString missing()
 {
@@ -178,7 +179,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(services));
         for (const QString& name : busServices) {
             const QString file = name + QStringLiteral(".service");
-            ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/share/dbus-1/services/") + file, services + QLatin1Char('/') + file))
+            ASSERT_TRUE(
+                QFile::copy(QStringLiteral("/usr/share/dbus-1/services/") + file, services + QLatin1Char('/') + file))
                 << file.toStdString();
         }
         const QString config = folder.path() + QStringLiteral("/bus.conf");
@@ -218,14 +220,15 @@ protected:
             {QStringLiteral("--virtual"), QStringLiteral("--width"), QStringLiteral("1280"), QStringLiteral("--height"),
                 QStringLiteral("800"), QStringLiteral("--xwayland"), QStringLiteral("--socket"), waylandDisplay,
                 QStringLiteral("--no-lockscreen")});
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return kwin.state() == QProcess::NotRunning
-                    || (QFileInfo::exists(runtime + QLatin1Char('/') + waylandDisplay)
-                        && bus().interface()->isServiceRegistered(QStringLiteral("org.kde.kglobalaccel")).value()
-                        && !(x11Display = xwaylandDisplayOf(kwin.processId())).isEmpty());
-            },
-            30000)
+        ASSERT_TRUE(
+            QTest::qWaitFor(
+                [&] {
+                    return kwin.state() == QProcess::NotRunning
+                        || (QFileInfo::exists(runtime + QLatin1Char('/') + waylandDisplay)
+                            && bus().interface()->isServiceRegistered(QStringLiteral("org.kde.kglobalaccel")).value()
+                            && !(x11Display = xwaylandDisplayOf(kwin.processId())).isEmpty());
+                },
+                30000)
             && kwin.state() == QProcess::Running)
             << kwin.readAll().constData();
     }
@@ -237,8 +240,8 @@ protected:
     {
         QVariantMap options;
         options.insert(QStringLiteral("session_handle_token"), QStringLiteral("keyboard"));
-        const PortalResponse created = runTask(Portal::request(bus(), QStringLiteral("org.freedesktop.portal.RemoteDesktop"),
-            QStringLiteral("CreateSession"), {}, options));
+        const PortalResponse created = runTask(Portal::request(bus(),
+            QStringLiteral("org.freedesktop.portal.RemoteDesktop"), QStringLiteral("CreateSession"), {}, options));
         ASSERT_EQ(created.outcome, PortalResponse::Outcome::success) << created.detail.toStdString();
         keyboardSession = Portal::textOf(created.results.value(QStringLiteral("session_handle")));
         QVariantMap devices;
@@ -383,7 +386,8 @@ TEST_F(KdeDictation, TheChordThroughThePortalDictatesIntoANativeWaylandLineEdit)
 
     // What the user had copied, served on the Wayland clipboard (data-control: no focus needed).
     clipboardOwner.setProcessEnvironment(sessionEnvironment());
-    clipboardOwner.start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground"), QStringLiteral("clipboard before")});
+    clipboardOwner.start(
+        QStringLiteral("wl-copy"), {QStringLiteral("--foreground"), QStringLiteral("clipboard before")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return waylandClipboard() == "clipboard before"; }, 10000));
 
     press({XK_Control_L, XK_Alt_L, XK_space});

@@ -214,17 +214,18 @@ void PortalGlobalShortcut::fallBack(const QString& reason)
     m_bound = false;
     const QKeySequence wanted = std::exchange(m_wanted, {});
     emit unavailableHere(reason);
-    bool held = false;
+    ShortcutError error {ShortcutError::Kind::unavailable};
     if (m_fallback) {
         // The stored chord stays as stored (an empty value means the default).
         const auto result
             = wanted == storedShortcut() ? m_fallback->registerStoredShortcut() : m_fallback->changeShortcut(wanted);
-        held = bool(result);
+        if (result)
+            return;
+        error = result.error();
     }
-    if (!held) {
-        unregister();
-        emit shortcutChanged();
-    }
+    unregister();
+    emit shortcutChanged();
+    emit registrationFailed(error);
 }
 
 void PortalGlobalShortcut::onActivated(const QDBusMessage& message)

@@ -224,6 +224,7 @@ TEST(PortalGlobalShortcut, AnAbsentPortalHandsTheChordToTheFallback)
             PortalGlobalShortcut shortcut(bus.connection(), withFallback ? std::move(fallbackOwned) : nullptr);
             QSignalSpy unavailable(&shortcut, &PortalGlobalShortcut::unavailableHere);
             QSignalSpy activated(&shortcut, &GlobalShortcut::activated);
+            QSignalSpy failed(&shortcut, &GlobalShortcut::registrationFailed);
 
             const QKeySequence stored = GlobalShortcut::storedShortcut();
             // Accepted at once; the portal's answer comes later.
@@ -233,8 +234,10 @@ TEST(PortalGlobalShortcut, AnAbsentPortalHandsTheChordToTheFallback)
             EXPECT_EQ(shortcut.isAvailable(), withFallback);
             if (!withFallback) {
                 EXPECT_TRUE(shortcut.shortcut().isEmpty()) << "claims a shortcut nothing holds";
+                EXPECT_EQ(failed.count(), 1) << "the loss goes untold";
                 continue;
             }
+            EXPECT_EQ(failed.count(), 0);
             EXPECT_EQ(fallback->grabs, QList<QKeySequence> {stored});
             EXPECT_EQ(shortcut.shortcut(), stored);
             fallback->press();
