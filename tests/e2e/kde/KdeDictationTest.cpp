@@ -403,7 +403,7 @@ TEST_F(KdeDictation, TheChordThroughThePortalDictatesIntoANativeWaylandLineEdit)
     QTest::qWait(500);
     log += program.readAll();
     // The keystroke arrived, but the Wayland clipboard never held the transcript.
-    EXPECT_NE(fileText(typed), QStringLiteral("clipboard before"))
+    EXPECT_NE(fileText(typed).toStdString(), "clipboard before")
         << "the paste keystroke arrived, but the transcript never reached the Wayland clipboard";
     const QStringList heard = words(fileText(typed));
     RecordProperty("typed", fileText(typed).toStdString());
