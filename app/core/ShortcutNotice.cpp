@@ -9,7 +9,30 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <memory>
+#include <utility>
+
 namespace ShortcutNotice {
+
+namespace {
+
+void tell(const ShortcutError& error, const QKeySequence& wanted, AppState& session, QDBusConnection bus)
+{
+    qCInfo(lcMeravox) << "global shortcut unavailable:" << error.description();
+    // A compositor's configuration cannot be read back: once told its line, the user may well have
+    // added it, so the same line is not told at every launch.
+    if (const QString line = error.configLine; !line.isEmpty()) {
+        if (SharedStore::value(SharedStore::Key::shortcutLineTold) == line)
+            return;
+        SharedStore::setValue(SharedStore::Key::shortcutLineTold, line);
+    }
+    const QString notice = error.notice(wanted.toString(QKeySequence::NativeText));
+    session.setShortcutNotice(notice);
+    DesktopNotification::show(
+        QCoreApplication::translate("ShortcutNotice", "The Meravox shortcut doesn't work"), notice, bus);
+}
+
+} // namespace
 
 void registerAtLaunch(GlobalShortcut& shortcut, AppState& session, QDBusConnection bus)
 {
@@ -17,20 +40,17 @@ void registerAtLaunch(GlobalShortcut& shortcut, AppState& session, QDBusConnecti
     auto registered = shortcut.registerStoredShortcut();
     if (registered) {
         qCInfo(lcMeravox) << "global shortcut" << shortcut.shortcut().toString(QKeySequence::PortableText);
-        return;
+        // A desktop service may turn the chord down later (the GlobalShortcuts portal answers
+        // after launch): told then, once.
+        auto told = std::make_shared<bool>(false);
+        QObject::connect(&shortcut, &GlobalShortcut::registrationFailed, &session,
+            [wanted, bus, told, session = QPointer(&session)](const ShortcutError& error) {
+                if (session && !std::exchange(*told, true))
+                    tell(error, wanted, *session, bus);
+            });
+    } else {
+        tell(registered.error(), wanted, session, bus);
     }
-    qCInfo(lcMeravox) << "global shortcut unavailable:" << registered.error().description();
-    // A compositor's configuration cannot be read back: once told its line, the user may well have
-    // added it, so the same line is not told at every launch.
-    if (const QString line = registered.error().configLine; !line.isEmpty()) {
-        if (SharedStore::value(SharedStore::Key::shortcutLineTold) == line)
-            return;
-        SharedStore::setValue(SharedStore::Key::shortcutLineTold, line);
-    }
-    const QString notice = registered.error().notice(wanted.toString(QKeySequence::NativeText));
-    session.setShortcutNotice(notice);
-    DesktopNotification::show(
-        QCoreApplication::translate("ShortcutNotice", "The Meravox shortcut doesn't work"), notice, bus);
     // Once a shortcut is held (chosen in Settings), the notice has served.
     QObject::connect(&shortcut, &GlobalShortcut::shortcutChanged, &session, [&shortcut, session = QPointer(&session)] {
         if (session && !shortcut.shortcut().isEmpty())

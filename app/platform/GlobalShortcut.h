@@ -22,6 +22,9 @@ public:
     // Whether this desktop lets a program grab a key for the whole session at all; where it does
     // not, the user binds `meravox --toggle` in the desktop's keyboard settings.
     virtual bool isAvailable() const { return true; }
+    // The way that holds the chord now: a wrapper that tries one way and falls back to another
+    // answers with the one in force, so a view can offer that way's own choices.
+    virtual GlobalShortcut& wayInForce() { return *this; }
     // The shortcut currently held; empty when none.
     QKeySequence shortcut() const { return m_shortcut; }
 
@@ -36,6 +39,9 @@ signals:
     void activated();
     // A shortcut was grabbed in place of the one before (or of none).
     void shortcutChanged();
+    // A chord accepted at once could not be held after all (a desktop service answered later);
+    // nothing is held now.
+    void registrationFailed(const ShortcutError& error);
 
 protected:
     // Holds nothing when it fails.

@@ -15,12 +15,17 @@
 #include "platform/wayland/gnome/GnomeKeybindingShortcut.h"
 #include "platform/wayland/userbinding/CompositorConfigShortcut.h"
 #include "platform/wayland/userbinding/KeybindingLine.h"
+#include "platform/wayland/portal/PortalGlobalShortcut.h"
+#include "platform/wayland/portal/PortalRemoteDesktopPaster.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11GlobalShortcut.h"
 #include "platform/x11/X11OverlayWindowHints.h"
 #include "platform/x11/X11Paster.h"
 #include "platform/x11/X11SelectionReader.h"
 #include "platform/x11/X11WindowTracker.h"
+#include "store/SharedStore.h"
+
+#include <QDBusConnection>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -107,19 +112,32 @@ std::unique_ptr<Platform> loadWayland(const Session& session)
         platform->clipboard = std::make_unique<QtClipboard>();
     }
 
-    if (auto paster = wayland ? WlrVirtualKeyboardPaster::create(wayland, *platform->clipboard, tracker) : nullptr) {
+    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    // Only these portal backends implement RemoteDesktop, though every backend advertises it.
+    if (desktop.contains(QLatin1String("GNOME"), Qt::CaseInsensitive)
+        || desktop.contains(QLatin1String("KDE"), Qt::CaseInsensitive)) {
+        auto paster = std::make_unique<PortalRemoteDesktopPaster>(QDBusConnection::sessionBus(), *platform->clipboard);
+        // Before setup is done, onboarding's typing card asks; GNOME's consent dialog should not
+        // greet a first launch unexplained.
+        if (SharedStore::value(SharedStore::Key::onboardingComplete))
+            paster->start();
+        platform->paster = std::move(paster);
+        platform->facts << QStringLiteral("typing: RemoteDesktop portal (%1), started once per run").arg(desktop);
+    } else if (auto paster = wayland ? WlrVirtualKeyboardPaster::create(wayland, *platform->clipboard, tracker) : nullptr) {
         platform->facts << QStringLiteral("typing: wlr virtual keyboard with our own keymap");
         platform->paster = std::move(paster);
     } else {
         platform->paster = std::make_unique<NullPaster>();
-        platform->facts << QStringLiteral(
-            "typing: none (no wlr virtual keyboard), transcripts are left on the clipboard");
+        platform->facts << QStringLiteral("typing: none (no RemoteDesktop portal on this desktop, no wlr virtual "
+                                          "keyboard), transcripts are left on the clipboard");
     }
     // The toplevels and the clipboard's owner as they are now, before the session asks for them.
     if (wayland && !wayland->roundtrip(std::chrono::milliseconds(500)))
         platform->facts << QStringLiteral("wayland: the first window list did not arrive in time");
-    platform->globalShortcut = waylandShortcutFallback(
-        qEnvironmentVariable("XDG_CURRENT_DESKTOP"), QCoreApplication::applicationFilePath(), platform->facts);
+    // The portal first; where it turns out absent, the desktop's own key bindings.
+    platform->globalShortcut = std::make_unique<PortalGlobalShortcut>(QDBusConnection::sessionBus(),
+        waylandShortcutFallback(desktop, QCoreApplication::applicationFilePath(), platform->facts));
+    platform->facts << QStringLiteral("shortcut: the GlobalShortcuts portal is tried first, then the way above");
     platform->loginItem = std::make_unique<AutostartLoginItem>();
     platform->beep = std::make_unique<DesktopBeep>();
     std::unique_ptr<OverlayWindowHints> hints;

@@ -10,6 +10,7 @@
 #include "log/Log.h"
 #include "platform/PlatformLoader.h"
 #include "platform/SingleInstance.h"
+#include "platform/wayland/portal/PortalRemoteDesktopPaster.h"
 #include "store/SharedStore.h"
 #include "ui/main/MainWindowController.h"
 #include "ui/onboarding/OnboardingWindowController.h"
@@ -127,6 +128,10 @@ void AppDelegate::showOnboarding()
         OnboardingView::Desktop desktop;
         desktop.microphonePresent = [] { return !QtCaptureEngine::defaultInput().isNull(); };
         desktop.typingAllowed = [paster = m_platform->paster.get()] { return paster->isAllowed(); };
+        if (auto* portal = qobject_cast<PortalRemoteDesktopPaster*>(m_platform->paster.get())) {
+            desktop.askTypingConsent = [portal] { portal->start(); };
+            desktop.typingConsentByPortal = true;
+        }
         desktop.makeRecorder = []() -> std::unique_ptr<Recorder> { return std::make_unique<AudioRecorder>(); };
         desktop.loginItem = m_platform->loginItem.get();
         desktop.globalShortcut = m_platform->globalShortcut.get();

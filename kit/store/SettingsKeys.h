@@ -41,6 +41,9 @@ inline const SettingsKey<QString> backendAnonKey {"mvx_backendAnonKey", {}};
 inline const SettingsKey<bool> axPromptShown {"mvx_axPromptShown", false, SettingsScope::local};
 // The input device's id; absent: the sound server's default. This computer's devices only.
 inline const SettingsKey<OptionalString> microphone {"mvx_microphone", std::nullopt, SettingsScope::local};
+// The RemoteDesktop portal's token for the next session without asking the user again.
+inline const SettingsKey<OptionalString> remoteDesktopRestoreToken {
+    "mvx_remoteDesktopRestoreToken", std::nullopt, SettingsScope::local};
 
 // Updates. Empty feed URL or key: the build's defaults.
 inline const SettingsKey<QString> updateFeedURL {"mvx_updateFeedURL", {}};

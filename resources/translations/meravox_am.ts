@@ -190,6 +190,13 @@
     </message>
 </context>
 <context>
+    <name>PortalGlobalShortcut</name>
+    <message>
+        <source>Start or stop dictation</source>
+        <translation>መቅዳትን ጀምር ወይም አቁም</translation>
+    </message>
+</context>
+<context>
     <name>ShortcutNotice</name>
     <message>
         <source>The Meravox shortcut doesn't work</source>

@@ -347,7 +347,7 @@ void OnboardingView::retranslate()
     m_micCard->setActionTitle(tr("Allow"));
     m_typingCard->setTitle(tr("Auto-paste into other apps"));
     m_typingCard->setDetail(tr("To type the text into the app you're using."));
-    m_typingCard->setActionTitle(tr("Open Settings"));
+    m_typingCard->setActionTitle(m_desktop.typingConsentByPortal ? tr("Allow") : tr("Open Settings"));
     m_doneTitle->setText(tr("You're all set"));
     m_doneLines[0]->setText(tr("Dictate in any app"));
     m_doneLines[1]->setText(tr("Amharic and English"));

@@ -43,6 +43,9 @@ public:
         // Asks the desktop for leave to type into other applications; empty where nothing can
         // be asked (the card then only explains).
         std::function<void()> askTypingConsent;
+        // The consent is asked in the desktop's own dialog (the RemoteDesktop portal), not in
+        // its settings.
+        bool typingConsentByPortal = false;
         // A recorder for the microphone check.
         std::function<std::unique_ptr<Recorder>()> makeRecorder;
         // Start at login; not owned.

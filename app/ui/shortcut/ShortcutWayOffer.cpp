@@ -69,12 +69,6 @@ ShortcutWayOffer::ShortcutWayOffer(GlobalShortcut& shortcut, QWidget* parent)
     layout->addWidget(m_lineHelp);
 
     connect(m_gnomeSwitch, &QCheckBox::clicked, this, &ShortcutWayOffer::setAgreed);
-    // Settings and setup may both be open: either one's switch moves the other.
-    if (auto* gnome = qobject_cast<GnomeKeybindingShortcut*>(&m_shortcut))
-        connect(gnome, &GnomeKeybindingShortcut::agreementChanged, this, [this] {
-            refresh();
-            emit agreementChanged();
-        });
     // The line and the description name the chord.
     connect(&m_shortcut, &GlobalShortcut::shortcutChanged, this, &ShortcutWayOffer::retranslate);
     retranslate();
@@ -87,7 +81,7 @@ QString ShortcutWayOffer::failure() const
 
 QString ShortcutWayOffer::copyText() const
 {
-    if (auto* config = qobject_cast<CompositorConfigShortcut*>(&m_shortcut)) {
+    if (auto* config = qobject_cast<CompositorConfigShortcut*>(&m_shortcut.wayInForce())) {
         const QString line = config->configLine();
         return line.isEmpty() ? config->command() : line;
     }
@@ -96,8 +90,13 @@ QString ShortcutWayOffer::copyText() const
 
 void ShortcutWayOffer::refresh()
 {
-    auto* gnome = qobject_cast<GnomeKeybindingShortcut*>(&m_shortcut);
+    auto* gnome = qobject_cast<GnomeKeybindingShortcut*>(&m_shortcut.wayInForce());
     const bool offersGnome = gnome && gnome->canOffer();
+    // Settings and setup may both be open: either one's switch moves the other. The way in force
+    // may change after launch (the portal turns out absent), so this follows it here.
+    if (gnome)
+        connect(gnome, &GnomeKeybindingShortcut::agreementChanged, this, &ShortcutWayOffer::followAgreement,
+            Qt::UniqueConnection);
     m_gnomeSwitch->setVisible(offersGnome);
     m_gnomeDetail->setVisible(offersGnome);
     m_failure->setVisible(offersGnome && m_error.has_value());
@@ -109,9 +108,15 @@ void ShortcutWayOffer::refresh()
     setVisible(offersGnome || !m_shortcut.isAvailable());
 }
 
+void ShortcutWayOffer::followAgreement()
+{
+    refresh();
+    emit agreementChanged();
+}
+
 void ShortcutWayOffer::setAgreed(bool agreed)
 {
-    auto* gnome = qobject_cast<GnomeKeybindingShortcut*>(&m_shortcut);
+    auto* gnome = qobject_cast<GnomeKeybindingShortcut*>(&m_shortcut.wayInForce());
     if (!gnome)
         return;
     const auto result = gnome->setAgreed(agreed);
@@ -128,7 +133,7 @@ void ShortcutWayOffer::retranslate()
                               "Turn this off to remove it.")
                                .arg(chord));
     const bool hasLine = [this] {
-        auto* config = qobject_cast<CompositorConfigShortcut*>(&m_shortcut);
+        auto* config = qobject_cast<CompositorConfigShortcut*>(&m_shortcut.wayInForce());
         return config && !config->configLine().isEmpty();
     }();
     m_lineText->setText(hasLine ? tr("This desktop sets shortcuts in its own configuration. Add this line to it, "

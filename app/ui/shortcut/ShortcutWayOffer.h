@@ -43,6 +43,7 @@ protected:
 private:
     void retranslate();
     void setAgreed(bool agreed);
+    void followAgreement();
     // What Copy puts on the clipboard and the line shows.
     QString copyText() const;
 

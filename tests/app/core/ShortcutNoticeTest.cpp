@@ -111,3 +111,35 @@ TEST_F(SessionTest, ACompositorsConfigurationLineIsToldOncePerLine)
         session.reset();
     }
 }
+
+// The GlobalShortcuts portal answers after launch: a chord it turns down then is told as well.
+TEST_F(SessionTest, AShortcutLostAfterLaunchIsToldOnce)
+{
+    REQUIRE_TEST_TOOLS(MockBus::missing());
+    MockBus bus;
+    ASSERT_TRUE(bus.start());
+    ASSERT_TRUE(bus.spawn({QStringLiteral("--template"), QStringLiteral("notification_daemon")}, notificationsName));
+    SharedStore::remove(SharedStore::Key::shortcut);
+    makeSession();
+    fakes.globalShortcut->unregister();
+    fakes.globalShortcut->taken = {};
+
+    ShortcutNotice::registerAtLaunch(*fakes.globalShortcut, *session, bus.connection());
+    EXPECT_EQ(session->shortcutNotice(), std::nullopt);
+
+    fakes.globalShortcut->unregister();
+    for (int i = 0; i < 2; ++i)
+        emit fakes.globalShortcut->registrationFailed(ShortcutError {ShortcutError::Kind::unavailable});
+    ASSERT_TRUE(session->shortcutNotice());
+    EXPECT_EQ(*session->shortcutNotice(),
+        ShortcutError {ShortcutError::Kind::unavailable}.notice(QStringLiteral("Ctrl+Alt+Space")));
+    std::vector<MockBus::Call> notifications;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            notifications = bus.calls(notificationsName, notificationsPath);
+            return !notifications.empty();
+        },
+        5000));
+    QTest::qWait(300);
+    EXPECT_EQ(bus.calls(notificationsName, notificationsPath).size(), 1u);
+}

@@ -6,6 +6,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDir>
 #include <QFileInfo>
 #include <QTest>
 #include <QUuid>
@@ -55,8 +56,22 @@ QString MockBus::missing()
 
 bool MockBus::start()
 {
+    // No service directories: a name no mock owns stays absent instead of starting the real
+    // service installed on this machine (an xdg-desktop-portal would pick a backend of its own).
+    m_config.setFileTemplate(QDir::tempPath() + QStringLiteral("/mockbus-XXXXXX.conf"));
+    if (!m_config.open()) {
+        ADD_FAILURE() << "cannot write the bus configuration";
+        return false;
+    }
+    m_config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                   "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+    m_config.flush();
     m_daemon.start(QStringLiteral("dbus-daemon"),
-        {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        {QStringLiteral("--config-file=") + m_config.fileName(), QStringLiteral("--nofork"),
+            QStringLiteral("--print-address")});
     if (!m_daemon.waitForReadyRead(10000)) {
         ADD_FAILURE() << "dbus-daemon did not start: " << m_daemon.errorString().toStdString();
         return false;

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <memory>
 #include <vector>
@@ -37,6 +38,7 @@ public:
     std::vector<Call> calls(const QString& busName, const QString& path) const;
 
 private:
+    QTemporaryFile m_config;
     QProcess m_daemon;
     std::vector<std::unique_ptr<QProcess>> m_mocks;
     QString m_address;
