@@ -337,7 +337,7 @@ void measureText(benchmark::State& state, const HeldOut& h, quint32 seed)
 
 void BM_HeldOutFigures(benchmark::State& state)
 {
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         measureText(state, heldOut(), 21);
 }
 BENCHMARK(BM_HeldOutFigures)->Iterations(1)->Unit(benchmark::kSecond);
@@ -347,7 +347,7 @@ BENCHMARK(BM_HeldOutFigures)->Iterations(1)->Unit(benchmark::kSecond);
 void BM_DevelopmentFigures(benchmark::State& state)
 {
     const HeldOut h = readHeldOut(Split::development);
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         measureText(state, h, 41);
 }
 BENCHMARK(BM_DevelopmentFigures)->Iterations(1)->Unit(benchmark::kSecond);
@@ -358,7 +358,7 @@ void BM_CheckHeldOut1000Words(benchmark::State& state)
     const auto c = checker();
     const QString text = heldOut().running.mid(0, 1000).join(QLatin1Char(' '));
     qsizetype flags = 0;
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         flags = c->check(text, {}).size();
     state.counters["flags"] = double(flags);
     state.SetItemsProcessed(state.iterations() * 1000);

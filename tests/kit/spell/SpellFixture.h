@@ -25,6 +25,7 @@ struct SpellFixture {
     static QByteArray formsFile(const std::vector<std::pair<QString, int>>& forms)
     {
         std::vector<std::pair<std::uint32_t, std::uint8_t>> entries;
+        entries.reserve(forms.size());
         for (const auto& [form, proxy] : forms)
             entries.emplace_back(AttestedForms::fingerprint(Ethiopic::scalars(form)), std::uint8_t(proxy));
         return AttestedForms::fromEntries(std::move(entries)).serialized();
