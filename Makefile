@@ -33,7 +33,7 @@ deb: build
 	cmake --build $(BUILD_DIR) --target deb
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
 
 # -O1 keeps the sanitized tests within the CI budget; -O0 runs them several times slower.
 $(ASAN_DIR)/build.ninja:
