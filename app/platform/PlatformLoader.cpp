@@ -13,10 +13,10 @@
 #include "platform/wayland/WlrToplevelTracker.h"
 #include "platform/wayland/WlrVirtualKeyboardPaster.h"
 #include "platform/wayland/gnome/GnomeKeybindingShortcut.h"
-#include "platform/wayland/userbinding/CompositorConfigShortcut.h"
-#include "platform/wayland/userbinding/KeybindingLine.h"
 #include "platform/wayland/portal/PortalGlobalShortcut.h"
 #include "platform/wayland/portal/PortalRemoteDesktopPaster.h"
+#include "platform/wayland/userbinding/CompositorConfigShortcut.h"
+#include "platform/wayland/userbinding/KeybindingLine.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11GlobalShortcut.h"
 #include "platform/x11/X11OverlayWindowHints.h"
@@ -123,7 +123,8 @@ std::unique_ptr<Platform> loadWayland(const Session& session)
             paster->start();
         platform->paster = std::move(paster);
         platform->facts << QStringLiteral("typing: RemoteDesktop portal (%1), started once per run").arg(desktop);
-    } else if (auto paster = wayland ? WlrVirtualKeyboardPaster::create(wayland, *platform->clipboard, tracker) : nullptr) {
+    } else if (auto paster
+        = wayland ? WlrVirtualKeyboardPaster::create(wayland, *platform->clipboard, tracker) : nullptr) {
         platform->facts << QStringLiteral("typing: wlr virtual keyboard with our own keymap");
         platform->paster = std::move(paster);
     } else {

@@ -23,12 +23,14 @@ const FfmpegDecoding::Functions* load()
     return meravox_ffmpeg_functions();
 }
 #else
-// Beside the program, as $ORIGIN would find it: bin/../lib/meravox wherever Meravox is installed
+// Beside the program, as $ORIGIN would find it: bin/../lib/meravox/modules wherever Meravox is installed
 // and in the build tree (whose tests/ and bench/ sit beside bin/ too).
 QString modulePath()
 {
     const QFileInfo program(QStringLiteral("/proc/self/exe"));
-    return QFileInfo(program.canonicalFilePath()).dir().filePath(QStringLiteral("../lib/meravox/meravox-ffmpeg.so"));
+    return QFileInfo(program.canonicalFilePath())
+        .dir()
+        .filePath(QStringLiteral("../lib/meravox/modules/meravox-ffmpeg.so"));
 }
 
 const FfmpegDecoding::Functions* load()

@@ -2,8 +2,8 @@
 
 #include "log/Log.h"
 #include "platform/Clipboard.h"
-#include "platform/wayland/portal/PortalRequest.h"
 #include "platform/PasteChord.h"
+#include "platform/wayland/portal/PortalRequest.h"
 #include "store/SharedStore.h"
 
 #include <QCoroDBusPendingCall>
@@ -178,8 +178,7 @@ QCoro::Task<bool> PortalRemoteDesktopPaster::sendPasteChord(std::optional<Runnin
     QPointer<PortalRemoteDesktopPaster> self(this);
     const QString appId = target && target->bundleIdentifier ? *target->bundleIdentifier : QString();
     // Wayland app ids are often reverse domain names ("org.kde.konsole"); the table knows the last part.
-    const PasteChord chord
-        = pasteChordForAppId(appId);
+    const PasteChord chord = pasteChordForAppId(appId);
     const std::vector<int> keys = chordKeysyms(chord);
     if (chord == PasteChord::shiftInsert)
         m_clipboard.setSelectionText(m_clipboard.text());
