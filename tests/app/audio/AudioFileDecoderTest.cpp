@@ -155,6 +155,7 @@ protected:
     {
         const auto one = OggOpusReader::parse(*OpusEncoder::encode(AudioTestSignals::sine(16000, 300.0), 24000));
         std::vector<QByteArray> packets;
+        packets.reserve(size_t(seconds) * 50 + 1);
         for (int i = 0; i < seconds * 50 + 1; ++i)
             packets.push_back(one->packets[size_t(10 + i % 30)]);
         OggOpusWriter::StreamParameters parameters;
