@@ -91,3 +91,26 @@ bool PulseServer::play(const QString& sink, const QString& file)
     process.start(QStringLiteral("paplay"), {QStringLiteral("--device=") + sink, file});
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
+
+QString PulseServer::addSpeakersAndMicrophone()
+{
+    const QList<QStringList> commands {
+        {QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=speakers"),
+            QStringLiteral("rate=48000"), QStringLiteral("channels=2")},
+        {QStringLiteral("load-module"), QStringLiteral("module-remap-source"), QStringLiteral("source_name=mic"),
+            QStringLiteral("master=speakers.monitor"), QStringLiteral("channels=1")},
+        {QStringLiteral("set-default-source"), QStringLiteral("mic")},
+    };
+    for (const QStringList& command : commands) {
+        bool ok = false;
+        pactl(command, &ok);
+        if (!ok)
+            return QStringLiteral("pactl %1 failed").arg(command.join(QLatin1Char(' ')));
+    }
+    return {};
+}
+
+bool PulseServer::hasRecordingStream()
+{
+    return !pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")}).isEmpty();
+}

@@ -17,6 +17,12 @@ public:
 
     // Runs pactl against this server; its standard output, or an empty string on failure.
     QString pactl(const QStringList& args, bool* ok = nullptr);
+    // A sink "speakers" and a default source "mic" that hears what is played into it: Qt lists no
+    // monitor sources, so the microphone is a remap of the monitor. Empty on success, else what
+    // could not be set up.
+    QString addSpeakersAndMicrophone();
+    // Some program records from this server now.
+    bool hasRecordingStream();
     // Plays a file into a sink and waits for it to finish.
     bool play(const QString& sink, const QString& file);
 

@@ -69,13 +69,6 @@ protected:
         }
     }
 
-    void load(const QStringList& args)
-    {
-        bool ok = false;
-        pulse.pactl(QStringList {QStringLiteral("load-module")} + args, &ok);
-        ASSERT_TRUE(ok) << args.join(QLatin1Char(' ')).toStdString();
-    }
-
     bool logged(const char* text, int timeoutMs = 20000)
     {
         return eventually(
@@ -85,12 +78,6 @@ protected:
                    },
                    timeoutMs)
             && log.contains(text);
-    }
-
-    bool recordingStreamOpen()
-    {
-        return !pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")})
-                    .isEmpty();
     }
 
     PulseServer pulse;
@@ -104,13 +91,8 @@ protected:
 TEST_F(DictationEndToEnd, SpokenEnglishLandsInTheFocusedLineEditAndTheClipboardComesBack)
 {
     // The microphone: a virtual source on the monitor of a sink the test plays into.
-    load({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=speakers"), QStringLiteral("rate=48000"),
-        QStringLiteral("channels=2")});
-    load({QStringLiteral("module-remap-source"), QStringLiteral("source_name=mic"),
-        QStringLiteral("master=speakers.monitor"), QStringLiteral("channels=1")});
-    bool ok = false;
-    pulse.pactl({QStringLiteral("set-default-source"), QStringLiteral("mic")}, &ok);
-    ASSERT_TRUE(ok);
+    const QString microphone = pulse.addSpeakersAndMicrophone();
+    ASSERT_TRUE(microphone.isEmpty()) << microphone.toStdString();
 
     const QString speech = TestHome::path() + QStringLiteral("/speech.wav");
     ASSERT_TRUE(espeakSpeech(speech, QStringLiteral("Please call me tomorrow morning at the office")));
@@ -171,7 +153,7 @@ TEST_F(DictationEndToEnd, SpokenEnglishLandsInTheFocusedLineEditAndTheClipboardC
 
     ASSERT_EQ(
         runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+space")}).exitCode, 0);
-    ASSERT_TRUE(eventually([&] { return recordingStreamOpen(); }, 20000)) << log.constData();
+    ASSERT_TRUE(eventually([&] { return pulse.hasRecordingStream(); }, 20000)) << log.constData();
     // The stream opens a little before samples flow.
     QTest::qWait(300);
     ASSERT_TRUE(pulse.play(QStringLiteral("speakers"), speech));

@@ -292,19 +292,6 @@ protected:
             && log.contains(text);
     }
 
-    void load(const QStringList& args)
-    {
-        bool ok = false;
-        pulse.pactl(QStringList {QStringLiteral("load-module")} + args, &ok);
-        ASSERT_TRUE(ok) << args.join(QLatin1Char(' ')).toStdString();
-    }
-
-    bool recordingStreamOpen()
-    {
-        return !pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")})
-                    .isEmpty();
-    }
-
     QByteArray waylandClipboard()
     {
         ToolOptions options;
@@ -334,13 +321,8 @@ protected:
 
 TEST_F(KdeDictation, TheChordThroughThePortalDictatesIntoANativeWaylandLineEdit)
 {
-    load({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=speakers"), QStringLiteral("rate=48000"),
-        QStringLiteral("channels=2")});
-    load({QStringLiteral("module-remap-source"), QStringLiteral("source_name=mic"),
-        QStringLiteral("master=speakers.monitor"), QStringLiteral("channels=1")});
-    bool ok = false;
-    pulse.pactl({QStringLiteral("set-default-source"), QStringLiteral("mic")}, &ok);
-    ASSERT_TRUE(ok);
+    const QString microphone = pulse.addSpeakersAndMicrophone();
+    ASSERT_TRUE(microphone.isEmpty()) << microphone.toStdString();
     const QString sentence = QStringLiteral("Please call me tomorrow morning at the office");
     const QString speech = TestHome::path() + QStringLiteral("/speech.wav");
     ASSERT_TRUE(espeakSpeech(speech, sentence));
@@ -391,7 +373,7 @@ TEST_F(KdeDictation, TheChordThroughThePortalDictatesIntoANativeWaylandLineEdit)
     ASSERT_TRUE(QTest::qWaitFor([&] { return waylandClipboard() == "clipboard before"; }, 10000));
 
     press({XK_Control_L, XK_Alt_L, XK_space});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recordingStreamOpen(); }, 20000)) << output();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pulse.hasRecordingStream(); }, 20000)) << output();
     QTest::qWait(300);
     ASSERT_TRUE(pulse.play(QStringLiteral("speakers"), speech));
     QTest::qWait(400);

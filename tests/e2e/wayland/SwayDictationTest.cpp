@@ -73,13 +73,6 @@ protected:
         sway.stop();
     }
 
-    void load(const QStringList& args)
-    {
-        bool ok = false;
-        pulse.pactl(QStringList {QStringLiteral("load-module")} + args, &ok);
-        ASSERT_TRUE(ok) << args.join(QLatin1Char(' ')).toStdString();
-    }
-
     bool logged(const char* text, int timeoutMs = 20000)
     {
         return QTest::qWaitFor(
@@ -135,12 +128,6 @@ protected:
         return false;
     }
 
-    bool recordingStreamOpen()
-    {
-        return !pulse.pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")})
-                    .isEmpty();
-    }
-
     SwayTestSession sway;
     PulseServer pulse;
     QProcessEnvironment environment;
@@ -154,13 +141,8 @@ protected:
 
 TEST_F(SwayDictation, ToggledTwiceTheSpokenEnglishLandsInANativeLineEditAndTheClipboardComesBackUnlessMeravoxIsInFront)
 {
-    load({QStringLiteral("module-null-sink"), QStringLiteral("sink_name=speakers"), QStringLiteral("rate=48000"),
-        QStringLiteral("channels=2")});
-    load({QStringLiteral("module-remap-source"), QStringLiteral("source_name=mic"),
-        QStringLiteral("master=speakers.monitor"), QStringLiteral("channels=1")});
-    bool ok = false;
-    pulse.pactl({QStringLiteral("set-default-source"), QStringLiteral("mic")}, &ok);
-    ASSERT_TRUE(ok);
+    const QString microphone = pulse.addSpeakersAndMicrophone();
+    ASSERT_TRUE(microphone.isEmpty()) << microphone.toStdString();
     const QString speech = TestHome::path() + QStringLiteral("/speech.wav");
     ASSERT_TRUE(espeakSpeech(speech, QStringLiteral("Please call me tomorrow morning at the office")));
 
@@ -210,7 +192,7 @@ TEST_F(SwayDictation, ToggledTwiceTheSpokenEnglishLandsInANativeLineEditAndTheCl
 
     const QString meravox = TestHome::binaryPath(QStringLiteral("bin/meravox"));
     ASSERT_EQ(runTool(meravox, {QStringLiteral("--toggle")}, options()).exitCode, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recordingStreamOpen(); }, 20000)) << log.constData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pulse.hasRecordingStream(); }, 20000)) << log.constData();
     QTest::qWait(300);
     ASSERT_TRUE(pulse.play(QStringLiteral("speakers"), speech));
     // The pill is up meanwhile: an override-redirect X window that must not take the focus.
@@ -237,11 +219,12 @@ TEST_F(SwayDictation, ToggledTwiceTheSpokenEnglishLandsInANativeLineEditAndTheCl
     // Meravox's own window in front when the transcript is ready: Wayland lets no program bring
     // another forward, so the text is left on the clipboard and nothing is typed anywhere.
     const QString before = fileText(typed);
+    bool ok = false;
     sway.swaymsg({QStringLiteral("[class=\"meravox\"] focus")}, &ok);
     ASSERT_TRUE(ok);
     ASSERT_TRUE(QTest::qWaitFor([&] { return focusedAppId().isEmpty(); }, 5000)) << focusedAppId().toStdString();
     ASSERT_EQ(runTool(meravox, {QStringLiteral("--toggle")}, options()).exitCode, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recordingStreamOpen(); }, 20000)) << log.constData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pulse.hasRecordingStream(); }, 20000)) << log.constData();
     QTest::qWait(300);
     ASSERT_TRUE(pulse.play(QStringLiteral("speakers"), speech));
     QTest::qWait(400);
