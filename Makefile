@@ -35,18 +35,23 @@ deb: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
 
-# -O1 keeps the sanitized tests within the CI budget; -O0 runs them several times slower.
+# -O1 keeps the sanitized tests within the CI budget; -O0 runs them several times slower. clang
+# builds it in two thirds of GCC's time, and GCC's -Wmaybe-uninitialized misfires under ASan.
 $(ASAN_DIR)/build.ninja:
-	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" \
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+		"-DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -O1" \
 		-DMERAVOX_SANITIZE=ON -DMERAVOX_BUILD_BENCH=OFF $(CMAKE_ARGS)
 
-# ASan + UBSan over the unit and integration tests. The slowest end-to-end tests (label
-# slow-e2e) are left to the normal run: under the sanitizers they alone would take most of
-# the CI budget.
+# ASan + UBSan over the unit and integration tests, and the Wayland end-to-end tests. The X11
+# dictation and file transcription end-to-end tests (label slow-e2e, 11 tests) are left to the
+# normal run: under the sanitizers they alone would take most of the CI budget.
+# Leak checks run in the fuzzers, not here: Debian's Qt keeps no frame pointers, so memory Qt
+# allocates carries no stack to tell a leak from a coroutine still waiting on a timer when its test
+# ends, and the exit-time check deadlocks with a worker thread that is still loading a model.
 test-asan: deps $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 \
-		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=0 \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) --timeout 1200 -LE slow-e2e
 
 # libFuzzer needs clang: a small build of its own holding only the kit and the fuzz targets.

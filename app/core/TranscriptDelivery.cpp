@@ -63,9 +63,15 @@ QCoro::Task<bool> paste(Platform& platform, QString text, std::optional<RunningA
             co_return true;
     }
 
+    const std::optional<int> readsBefore = platform.clipboard->timesOurContentWasRead();
     if (!co_await platform.paster->sendPasteChord(target))
         co_return true;
     co_await sleepAtLeast(restoreDelay);
+    // Putting the old content back before the target asked for the text would paste that instead.
+    for (auto waited = restoreDelay;
+         readsBefore && platform.clipboard->timesOurContentWasRead() == readsBefore && waited < readLimit;
+         waited += activationStep)
+        co_await sleepAtLeast(activationStep);
     platform.clipboard->restore(snapshot);
     co_return false;
 }

@@ -21,6 +21,9 @@ inline constexpr std::chrono::nanoseconds activationLimit {1'449'999'999};
 inline constexpr int clipboardAttempts {3};
 // Time for the target to read the clipboard before it is restored.
 inline constexpr std::chrono::milliseconds restoreDelay {300};
+// Where the clipboard shows reads, a busy target that has not taken the text by restoreDelay gets
+// up to this long before the user's clipboard comes back.
+inline constexpr std::chrono::milliseconds readLimit {2000};
 
 // True when the text was only copied (it stays on the clipboard), false once the keystroke was
 // sent. Only copied also when the target has gone, never became active, or the keystroke could

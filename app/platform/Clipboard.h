@@ -39,4 +39,9 @@ public:
     // For terminals that paste PRIMARY; always transient. The selection it replaces is kept for
     // restore(), so PRIMARY is read only when a paste uses it.
     virtual void setSelectionText(const QString& text) = 0;
+
+    // How many times other programs have asked for what this program last put on the clipboard or
+    // the selection, so a paste can leave the text there until the target has taken it; none where
+    // that cannot be seen.
+    virtual std::optional<int> timesOurContentWasRead() const { return std::nullopt; }
 };

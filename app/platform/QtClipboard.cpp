@@ -39,9 +39,9 @@ void put(const Clipboard::Snapshot::Item& item, QClipboard::Mode mode)
     clipboard->setMimeData(data, mode);
 }
 
-QMimeData* transientText(const QString& text)
+QMimeData* transientText(const QString& text, std::shared_ptr<ReadCountingMimeData::Reads> reads)
 {
-    auto* data = new QMimeData;
+    auto* data = new ReadCountingMimeData(std::move(reads));
     data->setText(text);
     data->setData(QLatin1String(passwordManagerHint), QByteArrayLiteral("secret"));
     return data;
@@ -71,6 +71,7 @@ QtClipboard::QtClipboard(Reader reader)
 
 Clipboard::Snapshot QtClipboard::snapshot() const
 {
+    const ReadCountingMimeData::OwnRead ownRead(*m_reads);
     Snapshot snapshot;
     if (Snapshot::Item item = itemOf(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard)); !item.isEmpty())
         snapshot.items.append(item);
@@ -92,9 +93,9 @@ void QtClipboard::setText(const QString& text, Purpose purpose)
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (purpose == Purpose::paste) {
-        clipboard->setMimeData(transientText(text), QClipboard::Clipboard);
+        clipboard->setMimeData(transientText(text, m_reads), QClipboard::Clipboard);
     } else {
-        auto* data = new QMimeData;
+        auto* data = new ReadCountingMimeData(m_reads);
         data->setText(text);
         clipboard->setMimeData(data, QClipboard::Clipboard);
     }
@@ -118,6 +119,7 @@ void QtClipboard::clear()
 
 QString QtClipboard::text() const
 {
+    const ReadCountingMimeData::OwnRead ownRead(*m_reads);
     return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
 }
 
@@ -131,7 +133,14 @@ void QtClipboard::setSelectionText(const QString& text)
     if (!supportsSelection())
         return;
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!m_selectionBefore)
+    if (!m_selectionBefore) {
+        const ReadCountingMimeData::OwnRead ownRead(*m_reads);
         m_selectionBefore = itemOf(clipboard->mimeData(QClipboard::Selection));
-    clipboard->setMimeData(transientText(text), QClipboard::Selection);
+    }
+    clipboard->setMimeData(transientText(text, m_reads), QClipboard::Selection);
+}
+
+std::optional<int> QtClipboard::timesOurContentWasRead() const
+{
+    return m_reads->count.load();
 }

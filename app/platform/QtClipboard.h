@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/Clipboard.h"
+#include "platform/ReadCountingMimeData.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The clipboard through Qt, which speaks the desktop's own protocol (X11 selections, Wayland
@@ -23,12 +25,15 @@ public:
     QString text() const override;
     bool supportsSelection() const override;
     void setSelectionText(const QString& text) override;
+    std::optional<int> timesOurContentWasRead() const override;
 
     // Formats that describe the transfer, not the content, or that Qt derives from another one.
     static bool isBookkeepingFormat(const QString& format);
 
 private:
     Reader m_reader;
+    // Shared with the content we put there, which the clipboard may delete at any time.
+    std::shared_ptr<ReadCountingMimeData::Reads> m_reads = std::make_shared<ReadCountingMimeData::Reads>();
     // PRIMARY as it was before setSelectionText(), until restore().
     std::optional<Snapshot::Item> m_selectionBefore;
 };

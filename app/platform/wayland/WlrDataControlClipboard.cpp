@@ -145,6 +145,7 @@ public:
 private:
     void send(const QString& format, int fd)
     {
+        ++m_owner.m_reads;
         for (const auto& [offered, bytes] : m_item) {
             if (offered == format) {
                 QThreadPool::globalInstance()->start([fd, bytes = bytes] { writeAll(fd, bytes); });
@@ -311,6 +312,11 @@ QCoro::Task<Clipboard::Snapshot> WlrDataControlClipboard::takeSnapshot()
 void WlrDataControlClipboard::setText(const QString& text, Purpose purpose)
 {
     own(textItem(text, purpose), false);
+}
+
+std::optional<int> WlrDataControlClipboard::timesOurContentWasRead() const
+{
+    return m_reads;
 }
 
 void WlrDataControlClipboard::restore(const Snapshot& snapshot)

@@ -47,6 +47,7 @@ public:
     QString text() const override;
     bool supportsSelection() const override;
     void setSelectionText(const QString& text) override;
+    std::optional<int> timesOurContentWasRead() const override;
 
     // The formats the clipboard's owner offers now.
     QStringList formats() const;
@@ -71,4 +72,6 @@ private:
     // What we own; reset when another program takes the selection.
     std::unique_ptr<Source> m_source;
     std::unique_ptr<Source> m_primarySource;
+    // Formats other programs asked our sources for.
+    int m_reads = 0;
 };

@@ -89,7 +89,7 @@ public:
             const auto* bound = static_cast<const uint32_t*>(xcb_get_property_value(head.get()));
             if (xcb_get_property_value_length(head.get()) >= 4 && qint64(*bound) > m_limits.largestFormatBytes)
                 return std::nullopt;
-            return incremental(deadline);
+            return incremental();
         }
         const qint64 size = qint64(xcb_get_property_value_length(head.get())) + head->bytes_after;
         if (size > m_limits.largestFormatBytes)
@@ -119,13 +119,17 @@ private:
         return reply;
     }
 
-    std::optional<QByteArray> incremental(const QDeadlineTimer& deadline)
+    std::optional<QByteArray> incremental()
     {
+        const QDeadlineTimer whole(m_limits.wholeFormat);
         QByteArray data;
         // Deleting the property asks for the first piece, and every deletion for the next.
         xcb_delete_property(m_connection, m_window, m_property);
         xcb_flush(m_connection);
         for (;;) {
+            QDeadlineTimer deadline(m_limits.perFormat);
+            if (whole.deadline() < deadline.deadline())
+                deadline = whole;
             const auto next = waitFor(deadline, [&](const xcb_generic_event_t* event) {
                 if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
                     return false;

@@ -15,7 +15,11 @@ struct Limits {
     // An image or an office selection can be tens of megabytes; more is not worth holding for
     // the third of a second a paste takes.
     qint64 largestFormatBytes = qint64(32) << 20;
+    // For the owner to answer, and between the pieces of a large format: a slow machine still
+    // makes progress, an owner that has stopped does not.
     std::chrono::milliseconds perFormat {1000};
+    // For one format however it comes.
+    std::chrono::milliseconds wholeFormat {10000};
 };
 
 // `selection` is "CLIPBOARD" or "PRIMARY". Formats are named as Qt names them ("text/plain"

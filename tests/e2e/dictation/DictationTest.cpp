@@ -140,7 +140,8 @@ TEST_F(DictationEndToEnd, SpokenEnglishLandsInTheFocusedLineEditAndTheClipboardC
         },
         20000));
 
-    // xclip serves the clipboard from the background until another client takes it.
+    // xclip serves the clipboard from the background until another client takes it; that half
+    // takes the selection only after the command has returned.
     ToolOptions clipboardBefore;
     clipboardBefore.input = "clipboard before";
     ASSERT_EQ(runTool(QStringLiteral("xclip"),
@@ -149,7 +150,7 @@ TEST_F(DictationEndToEnd, SpokenEnglishLandsInTheFocusedLineEditAndTheClipboardC
                   clipboardBefore)
                   .exitCode,
         0);
-    ASSERT_EQ(readClipboard(), "clipboard before");
+    ASSERT_TRUE(eventually([] { return readClipboard() == "clipboard before"; }, 10000));
 
     ASSERT_EQ(
         runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+space")}).exitCode, 0);

@@ -1,12 +1,13 @@
 #include "platform/wayland/portal/PortalRequest.h"
 
+#include "platform/wayland/portal/PortalResponseListener.h"
+
 #include <QCoroDBusPendingCall>
 #include <QCoroSignal>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingReply>
-#include <QDBusServiceWatcher>
 #include <QPointer>
 
 #include <atomic>
@@ -14,63 +15,6 @@
 #include <optional>
 
 namespace {
-
-const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
-
-// Keeps the Response of one request, whenever it comes; the portal leaving the bus counts as an
-// answer too.
-class ResponseListener : public QObject {
-    Q_OBJECT
-
-public:
-    ResponseListener(QDBusConnection bus, const QString& path)
-        : m_bus(std::move(bus))
-    {
-        listenOn(path);
-        auto* watcher
-            = new QDBusServiceWatcher(Portal::service, m_bus, QDBusServiceWatcher::WatchForUnregistration, this);
-        connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, [this] { onResponse(3, QVariantMap()); });
-    }
-
-    ~ResponseListener() override
-    {
-        for (const QString& path : std::as_const(m_paths))
-            m_bus.disconnect(Portal::service, path, requestInterface, QStringLiteral("Response"), this,
-                SLOT(onResponse(uint, QVariantMap)));
-    }
-
-    void listenOn(const QString& path)
-    {
-        if (m_paths.contains(path))
-            return;
-        m_paths << path;
-        m_bus.connect(Portal::service, path, requestInterface, QStringLiteral("Response"), this,
-            SLOT(onResponse(uint, QVariantMap)));
-    }
-
-    struct Answer {
-        uint response = 0;
-        QVariantMap results;
-    };
-    const std::optional<Answer>& answer() const { return m_answer; }
-
-signals:
-    void answered();
-
-private slots:
-    void onResponse(uint response, const QVariantMap& results)
-    {
-        if (m_answer)
-            return;
-        m_answer = Answer {response, results};
-        emit answered();
-    }
-
-private:
-    QDBusConnection m_bus;
-    QStringList m_paths;
-    std::optional<Answer> m_answer;
-};
 
 bool meansAbsent(const QDBusError& error)
 {
@@ -122,7 +66,7 @@ QCoro::Task<PortalResponse> request(QDBusConnection bus, QString interface, QStr
     const QString token = newToken();
     options.insert(QStringLiteral("handle_token"), token);
     // Listening before the call: the answer may come before the call's own reply is read.
-    auto listener = std::make_unique<ResponseListener>(bus, handlePath(bus, QStringLiteral("request"), token));
+    auto listener = std::make_unique<PortalResponseListener>(bus, handlePath(bus, QStringLiteral("request"), token));
 
     QDBusMessage call = QDBusMessage::createMethodCall(service, objectPath, interface, method);
     call.setArguments(arguments << options);
@@ -137,7 +81,7 @@ QCoro::Task<PortalResponse> request(QDBusConnection bus, QString interface, QStr
         listener->listenOn(reply.arguments().constFirst().value<QDBusObjectPath>().path());
 
     if (!listener->answer())
-        co_await qCoro(listener.get(), &ResponseListener::answered,
+        co_await qCoro(listener.get(), &PortalResponseListener::answered,
             std::chrono::milliseconds(responseTimeoutMs < 0 ? -1 : responseTimeoutMs));
     if (!listener->answer())
         co_return answer(PortalResponse::Outcome::failed, QVariantMap(), QStringLiteral("no answer from the portal"));
@@ -169,5 +113,3 @@ QString textOf(const QVariant& value)
 }
 
 } // namespace Portal
-
-#include "PortalRequest.moc"

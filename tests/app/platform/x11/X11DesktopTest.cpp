@@ -30,6 +30,8 @@
 #include <functional>
 #include <memory>
 
+#include <csignal>
+
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -73,14 +75,39 @@ QCoro::Task<ToolResult> run(QString program, QStringList arguments, QByteArray i
         process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput()};
 }
 
-// xclip keeps serving the selection from the background until another client takes it.
+xcb_window_t selectionOwner(const char* selection)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const QByteArray name = QByteArray(selection).toUpper();
+    xcb_window_t owner = XCB_NONE;
+    if (auto* atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr)) {
+        if (auto* reply
+            = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr)) {
+            owner = reply->owner;
+            std::free(reply);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(connection);
+    return owner;
+}
+
+// xclip keeps serving the selection from the background until another client takes it. Its
+// background half takes the selection after the command has returned, so this waits until it has:
+// a read before then would go to the previous owner.
 void ownSelection(const char* selection, const char* target, const QByteArray& bytes)
 {
+    const xcb_window_t before = selectionOwner(selection);
     const ToolResult result = runTask(run(QStringLiteral("xclip"),
         {QStringLiteral("-selection"), QString::fromLatin1(selection), QStringLiteral("-t"),
             QString::fromLatin1(target), QStringLiteral("-i")},
         bytes));
     ASSERT_EQ(result.exitCode, 0);
+    ASSERT_TRUE(runTask(eventually([&] {
+        const xcb_window_t owner = selectionOwner(selection);
+        return owner != XCB_NONE && owner != before;
+    })));
 }
 
 // Empty when the selection has no owner or no such target.
@@ -268,6 +295,25 @@ TEST_F(X11Desktop, PasteReachesTheLineEditAfterOurOwnWindowWasActive)
             << " target " << lineEdit->windowIdentifier;
         EXPECT_EQ(readSelection("clipboard"), c.previousClipboard);
     }
+}
+
+TEST_F(X11Desktop, ABusyTargetStillPastesTheTranscriptAndTheClipboardComesBackAfterwards)
+{
+    // The target is stopped when the keystroke arrives and takes it up only after the usual
+    // restore delay: the clipboard must still hold the transcript when it asks.
+    ownSelection("clipboard", "UTF8_STRING", "what the user copied");
+    const QString file = TestHome::path() + QStringLiteral("/busy.txt");
+    const auto lineEdit = launchLineEdit(file);
+    ASSERT_TRUE(lineEdit);
+    const qint64 pid = processes.back()->processId();
+    ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+    QTimer::singleShot(TranscriptDelivery::restoreDelay * 3, [pid] { ::kill(pid_t(pid), SIGCONT); });
+
+    EXPECT_FALSE(deliver(*platform, QStringLiteral("pasted while busy"), lineEdit));
+
+    EXPECT_TRUE(runTask(eventually([&] { return fileText(file) == "pasted while busy"; })))
+        << fileText(file).constData();
+    EXPECT_EQ(readSelection("clipboard"), "what the user copied");
 }
 
 TEST_F(X11Desktop, PasteReachesSakuraWithCtrlShiftVAndTheImageComesBack)
