@@ -33,7 +33,7 @@ deb: build
 	cmake --build $(BUILD_DIR) --target deb
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # -O1 keeps the sanitized tests within the CI budget; -O0 runs them several times slower. clang
 # builds it in two thirds of GCC's time, and GCC's -Wmaybe-uninitialized misfires under ASan.

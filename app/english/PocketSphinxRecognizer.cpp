@@ -1,6 +1,7 @@
 #include "english/PocketSphinxRecognizer.h"
 
 #include "audio/CaptureRate.h"
+#include "english/PocketSphinxConfig.h"
 #include "log/Log.h"
 
 #include <QByteArray>
@@ -21,6 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -51,44 +53,14 @@ struct ModelPaths {
     }
 };
 
-// Best-path search is what gives each word a posterior probability. Capping the active HMMs and
-// words per frame nearly halves decoding time for about the same word error rate (bench/README.md).
-cmd_ln_t* makeConfig(const ModelPaths& paths)
+// The check program, beside the program as $ORIGIN would find it: bin/../lib/meravox wherever
+// Meravox is installed, and in the build tree (whose tests/ and bench/ sit beside bin/ too).
+QString checkProgram()
 {
-    return cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", paths.acousticModel.constData(), "-lm",
-        paths.languageModel.constData(), "-dict", paths.dictionary.constData(), "-bestpath", "yes", "-maxhmmpf", "3000",
-        "-maxwpf", "10", nullptr);
-}
-
-// Runs in the forked child: only the C library, no Qt, then _exit.
-[[noreturn]] void checkInChild(const ModelPaths& paths)
-{
-    // The library's fatal errors call exit(), which would run the parent's exit handlers and
-    // static destructors in this copy (removing its files, flushing its buffers twice). Registered
-    // last, this handler runs first and leaves at once.
-    std::atexit([] { _exit(4); });
-    err_set_logfp(nullptr);
-    cmd_ln_t* config = makeConfig(paths);
-    ps_decoder_t* ps = config != nullptr ? ps_init(config) : nullptr;
-    if (ps == nullptr)
-        _exit(2);
-    // Half a second of quiet noise reaches the acoustic scores, the dictionary and the language
-    // model, where damaged files show.
-    static std::array<int16, 8000> noise {};
-    quint32 state = 12345;
-    for (int16& s : noise) {
-        state = state * 1664525U + 1013904223U;
-        s = static_cast<int16>(static_cast<int>(state >> 20) - 2048);
-    }
-    if (ps_start_utt(ps) < 0 || ps_process_raw(ps, noise.data(), noise.size(), FALSE, TRUE) < 0 || ps_end_utt(ps) < 0)
-        _exit(3);
-    int32 score = 0;
-    (void)ps_get_hyp(ps, &score);
-    for (ps_seg_t* seg = ps_seg_iter(ps); seg != nullptr; seg = ps_seg_next(seg)) {
-        int32 ascr = 0, lscr = 0, lback = 0;
-        (void)ps_seg_prob(seg, &ascr, &lscr, &lback);
-    }
-    _exit(0);
+    const QFileInfo program(QStringLiteral("/proc/self/exe"));
+    return QFileInfo(program.canonicalFilePath())
+        .dir()
+        .filePath(QStringLiteral("../lib/meravox/meravox-english-check"));
 }
 
 // Identifies the model's files as they are now, so a replaced or repaired file is checked again.
@@ -169,14 +141,20 @@ bool PocketSphinxRecognizer::modelLoadsSafely(const EnglishModel& model)
         if (const auto it = verdicts.constFind(key); it != verdicts.constEnd())
             return *it;
     }
+    // A program of its own, not a forked copy of this one: after fork() a threaded process may
+    // only call async-signal-safe functions until exec, and loading a model is far from that.
     const ModelPaths paths(model);
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        qCInfo(lcMeravox) << "on-device English model check could not start a process:" << qt_error_string(errno);
+    const QByteArray program = QFile::encodeName(checkProgram());
+    std::array<char*, 5> arguments {const_cast<char*>(program.constData()),
+        const_cast<char*>(paths.acousticModel.constData()), const_cast<char*>(paths.languageModel.constData()),
+        const_cast<char*>(paths.dictionary.constData()), nullptr};
+    pid_t pid = 0;
+    if (const int error = ::posix_spawn(&pid, program.constData(), nullptr, nullptr, arguments.data(), environ);
+        error != 0) {
+        qCInfo(lcMeravox).noquote() << "on-device English model check could not start" << checkProgram() << ":"
+                                    << qt_error_string(error);
         return false;
     }
-    if (pid == 0)
-        checkInChild(paths);
     const std::optional<int> status = waitForChild(pid, checkLimit);
     if (!status) {
         qCInfo(lcMeravox).noquote() << "on-device English model check in" << model.folder << "did not finish";
@@ -201,7 +179,9 @@ Result<void, LocalError> PocketSphinxRecognizer::load(const EnglishModel& model)
         return LocalError {LocalError::Kind::modelUnusable};
     auto decoder = std::make_unique<Decoder>();
     decoder->model = model;
-    decoder->config = makeConfig(ModelPaths(model));
+    const ModelPaths paths(model);
+    decoder->config = PocketSphinxConfig::make(
+        paths.acousticModel.constData(), paths.languageModel.constData(), paths.dictionary.constData());
     if (decoder->config == nullptr)
         return LocalError {LocalError::Kind::modelUnusable};
     decoder->ps = ps_init(decoder->config);

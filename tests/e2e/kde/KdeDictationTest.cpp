@@ -342,8 +342,10 @@ TEST_F(KdeDictation, TheChordThroughThePortalDictatesIntoANativeWaylandLineEdit)
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(TestHome::binaryPath(QStringLiteral("bin/meravox")));
-    ASSERT_TRUE(logged("held by the GlobalShortcuts portal")) << output();
-    ASSERT_TRUE(logged("RemoteDesktop portal session started")) << output();
+    // D-Bus starts the portal and its KDE backend on the first call, which takes a while on a busy
+    // machine.
+    ASSERT_TRUE(logged("held by the GlobalShortcuts portal", 90000)) << output();
+    ASSERT_TRUE(logged("RemoteDesktop portal session started", 90000)) << output();
 
     ASSERT_NO_FATAL_FAILURE(startKeyboard());
     // The line edit comes last, so it has the focus; a key typed on the keyboard proves it.

@@ -203,7 +203,15 @@ TEST_F(TrayX11, ThePopoverOpensAtThePointerUntilATrayStartsAndThenHangsBelowTheI
     ASSERT_TRUE(QTest::qWaitFor([] { return QCursor::pos() == QPoint(300, 260); }, 5000));
     controller.showPopover(true);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&controller.popover(), 10000));
-    EXPECT_EQ(controller.popover().geometry(), StatusPopover::placement(QRect(), QPoint(300, 260), screen));
+    // The window manager may activate the window before it reports where the window went.
+    const QRect atPointer = StatusPopover::placement(QRect(), QPoint(300, 260), screen);
+    (void)QTest::qWaitFor(
+        [&] {
+            return controller.popover().geometry() == atPointer
+                && controller.popover().frameGeometry().contains(QPoint(300, 260));
+        },
+        5000);
+    EXPECT_EQ(controller.popover().geometry(), atPointer);
     EXPECT_TRUE(controller.popover().frameGeometry().contains(QPoint(300, 260)));
 
     // Another window taking the focus closes it, as a click outside does.
@@ -228,7 +236,9 @@ TEST_F(TrayX11, ThePopoverOpensAtThePointerUntilATrayStartsAndThenHangsBelowTheI
     QTest::qWait(450);
     controller.togglePopover();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&controller.popover(), 10000));
-    EXPECT_EQ(controller.popover().geometry(), StatusPopover::placement(iconArea, QCursor::pos(), screen));
+    const QRect belowTheIcon = StatusPopover::placement(iconArea, QCursor::pos(), screen);
+    (void)QTest::qWaitFor([&] { return controller.popover().geometry() == belowTheIcon; }, 5000);
+    EXPECT_EQ(controller.popover().geometry(), belowTheIcon);
     EXPECT_EQ(controller.popover().geometry().top(), iconArea.bottom() + 1);
 }
 
