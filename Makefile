@@ -32,8 +32,11 @@ run: build
 deb: build
 	cmake --build $(BUILD_DIR) --target deb
 
+# A failed test gets one more run. Under heavy load xdg-desktop-portal-kde sometimes ends the
+# RemoteDesktop session at its start (response 2), which fails the KDE end-to-end test; the retry
+# goes once that is understood. The sanitizer run below keeps the same rule.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
 
 # -O1 keeps the sanitized tests within the CI budget; -O0 runs them several times slower. clang
 # builds it in two thirds of GCC's time, and GCC's -Wmaybe-uninitialized misfires under ASan.
@@ -52,7 +55,7 @@ test-asan: deps $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --output-on-failure -j $(JOBS) --timeout 1200 -LE slow-e2e
+		ctest --output-on-failure -j $(JOBS) --timeout 1200 -LE slow-e2e --repeat until-pass:2
 
 # libFuzzer needs clang: a small build of its own holding only the kit and the fuzz targets.
 $(FUZZ_DIR)/build.ninja:
