@@ -1,6 +1,7 @@
 // A dictation as a user makes one: the real program running on a private X server with Openbox,
 // its microphone a private PulseAudio source playing an espeak-ng sentence, the shortcut pressed
 // twice with xdotool, and the words read back from another application's line edit.
+#include "EnglishTestSupport.h"
 #include "ExternalTool.h"
 #include "PulseServer.h"
 #include "TestHome.h"
@@ -38,11 +39,6 @@ QString fileText(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-QStringList words(const QString& text)
-{
-    return text.toLower().split(QRegularExpression(QStringLiteral("[^a-z']+")), Qt::SkipEmptyParts);
 }
 
 class DictationEndToEnd : public testing::Test {
@@ -164,10 +160,11 @@ TEST_F(DictationEndToEnd, SpokenEnglishLandsInTheFocusedLineEditAndTheClipboardC
 
     // The first run may prepare the on-device model before it transcribes.
     ASSERT_TRUE(eventually([&] { return !fileText(typed).isEmpty(); }, 120000)) << log.constData();
-    const QStringList heard = words(fileText(typed));
+    const QStringList heard = EnglishTestSupport::words(fileText(typed));
     RecordProperty("typed", fileText(typed).toStdString());
     int shared = 0;
-    for (const QString& word : words(QStringLiteral("Please call me tomorrow morning at the office")))
+    for (const QString& word :
+        EnglishTestSupport::words(QStringLiteral("Please call me tomorrow morning at the office")))
         shared += heard.contains(word) ? 1 : 0;
     EXPECT_GE(shared, 5) << fileText(typed).toStdString();
     EXPECT_TRUE(heard.contains(QStringLiteral("tomorrow"))) << fileText(typed).toStdString();

@@ -5,6 +5,7 @@
 // these keys as it sees a real keyboard's), so it reaches Meravox through the GlobalShortcuts
 // portal; the words must land in a native Wayland line edit through Meravox's RemoteDesktop
 // session.
+#include "EnglishTestSupport.h"
 #include "ExternalTool.h"
 #include "PulseServer.h"
 #include "RunTask.h"
@@ -89,11 +90,6 @@ QString fileText(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-QStringList words(const QString& text)
-{
-    return text.toLower().split(QRegularExpression(QStringLiteral("[^a-z']+")), Qt::SkipEmptyParts);
 }
 
 // The X display of KWin's Xwayland (it takes the first free number).
@@ -389,10 +385,10 @@ TEST_F(KdeDictation, TheChordThroughThePortalDictatesIntoANativeWaylandLineEdit)
     // The keystroke arrived, but the Wayland clipboard never held the transcript.
     EXPECT_NE(fileText(typed).toStdString(), "clipboard before")
         << "the paste keystroke arrived, but the transcript never reached the Wayland clipboard";
-    const QStringList heard = words(fileText(typed));
+    const QStringList heard = EnglishTestSupport::words(fileText(typed));
     RecordProperty("typed", fileText(typed).toStdString());
     int shared = 0;
-    for (const QString& word : words(sentence))
+    for (const QString& word : EnglishTestSupport::words(sentence))
         shared += heard.contains(word) ? 1 : 0;
     EXPECT_GE(shared, 5) << fileText(typed).toStdString() << "\n" << output();
     EXPECT_TRUE(heard.contains(QStringLiteral("tomorrow"))) << fileText(typed).toStdString();

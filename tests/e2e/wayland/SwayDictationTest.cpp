@@ -2,6 +2,7 @@
 // windows, an Ethiopic keyboard layout on the seat), its microphone a private PulseAudio source
 // playing an espeak-ng sentence, started and stopped with `meravox --toggle` as a sway key
 // binding runs it, and the words read back from a native Wayland line edit.
+#include "EnglishTestSupport.h"
 #include "ExternalTool.h"
 #include "PulseServer.h"
 #include "TestHome.h"
@@ -26,11 +27,6 @@ QString fileText(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-QStringList words(const QString& text)
-{
-    return text.toLower().split(QRegularExpression(QStringLiteral("[^a-z']+")), Qt::SkipEmptyParts);
 }
 
 // The sway tree node with keyboard focus, or the first one whose name matches.
@@ -204,10 +200,11 @@ TEST_F(SwayDictation, ToggledTwiceTheSpokenEnglishLandsInANativeLineEditAndTheCl
 
     // The first run may prepare the on-device model before it transcribes.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fileText(typed).isEmpty(); }, 120000)) << log.constData();
-    const QStringList heard = words(fileText(typed));
+    const QStringList heard = EnglishTestSupport::words(fileText(typed));
     RecordProperty("typed", fileText(typed).toStdString());
     int shared = 0;
-    for (const QString& word : words(QStringLiteral("Please call me tomorrow morning at the office")))
+    for (const QString& word :
+        EnglishTestSupport::words(QStringLiteral("Please call me tomorrow morning at the office")))
         shared += heard.contains(word) ? 1 : 0;
     EXPECT_GE(shared, 5) << fileText(typed).toStdString();
     // Latin letters only: nothing typed through the Ethiopic layout.
@@ -229,7 +226,8 @@ TEST_F(SwayDictation, ToggledTwiceTheSpokenEnglishLandsInANativeLineEditAndTheCl
     ASSERT_TRUE(pulse.play(QStringLiteral("speakers"), speech));
     QTest::qWait(400);
     ASSERT_EQ(runTool(meravox, {QStringLiteral("--toggle")}, options()).exitCode, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return words(QString::fromUtf8(clipboard())).contains("tomorrow"); }, 60000))
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return EnglishTestSupport::words(QString::fromUtf8(clipboard())).contains("tomorrow"); }, 60000))
         << clipboard().constData();
     EXPECT_EQ(fileText(typed), before);
     EXPECT_EQ(program.state(), QProcess::Running) << log.constData();
