@@ -93,16 +93,22 @@ void MotionPreference::readPortal()
                 finished->deleteLater();
                 const QDBusPendingReply<QDBusVariant> reply = *finished;
                 // No portal, or it does not know the key: the desktop has no such setting.
-                if (reply.isError())
+                if (reply.isError() || m_changed.contains(group + QLatin1Char('/') + key))
                     return;
-                onSettingChanged(group, key, reply.value());
+                applySetting(group, key, reply.value().variant());
             });
     }
 }
 
 void MotionPreference::onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)
 {
-    const QVariant plain = unwrap(value.variant());
+    m_changed.insert(group + QLatin1Char('/') + key);
+    applySetting(group, key, value.variant());
+}
+
+void MotionPreference::applySetting(const QString& group, const QString& key, const QVariant& value)
+{
+    const QVariant plain = unwrap(value);
     if (group == gnomeGroup && key == gnomeKey) {
         apply(reduceFromAnimations(plain), m_kdeReduce);
     } else if (group == kdeGroup && key == kdeKey) {

@@ -4,6 +4,7 @@
 #include <QDBusVariant>
 #include <QFileSystemWatcher>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -32,6 +33,7 @@ private slots:
 
 private:
     void readPortal();
+    void applySetting(const QString& group, const QString& key, const QVariant& value);
     void readKdeGlobals();
     void apply(std::optional<bool> gnome, std::optional<bool> kde);
     static std::optional<bool> reduceFromAnimations(const QVariant& enabled);
@@ -45,4 +47,7 @@ private:
     std::optional<bool> m_kdeReduce;
     // The portal answered for KDE's key: kdeglobals is then not read.
     bool m_kdeFromPortal = false;
+    // Keys ("group/key") the portal has announced a change of: an answer to our first Read that
+    // arrives after the change is older than it.
+    QSet<QString> m_changed;
 };

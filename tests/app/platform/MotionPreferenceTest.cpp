@@ -18,16 +18,22 @@ const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 
 // A Settings portal whose Read answers GNOME's enable-animations (wrapped twice, as the portal
-// does) and knows no other key.
-void startPortal(MockBus& bus, bool animations)
+// does) and knows no other key. `changedMeanwhile`: the user flips the switch while the portal
+// answers, so the change is announced before the answer, which holds the value from before.
+void startPortal(MockBus& bus, bool animations, bool changedMeanwhile = false)
 {
     ASSERT_TRUE(bus.spawn({portalName, portalPath, settingsInterface}, portalName));
+    const QString change = QStringLiteral(
+        "    self.EmitSignal('%1', 'SettingChanged', 'ssv', [args[0], args[1], dbus.Boolean(%2, variant_level=1)])\n")
+                               .arg(settingsInterface, animations ? QStringLiteral("False") : QStringLiteral("True"));
     const QString code = QStringLiteral(
         "if args[0] == 'org.gnome.desktop.interface' and args[1] == 'enable-animations':\n"
-        "    ret = dbus.Boolean(%1, variant_level=2)\n"
+        "%1"
+        "    ret = dbus.Boolean(%2, variant_level=2)\n"
         "else:\n"
         "    raise dbus.exceptions.DBusException('no such key', name='org.freedesktop.portal.Error.NotFound')\n")
-                             .arg(animations ? QStringLiteral("True") : QStringLiteral("False"));
+                             .arg(changedMeanwhile ? change : QString(),
+                                 animations ? QStringLiteral("True") : QStringLiteral("False"));
     QDBusMessage add = QDBusMessage::createMethodCall(
         portalName, portalPath, QStringLiteral("org.freedesktop.DBus.Mock"), QStringLiteral("AddMethod"));
     add << settingsInterface << QStringLiteral("Read") << QStringLiteral("ss") << QStringLiteral("v") << code;
@@ -80,6 +86,28 @@ TEST(MotionPreference, FollowsGnomeThroughTheSettingsPortal)
         QTest::qWait(200);
         EXPECT_EQ(preference.reduceMotion(), animations);
     }
+}
+
+TEST(MotionPreference, AChangeAnnouncedBeforeTheFirstAnswerWins)
+{
+    REQUIRE_TEST_TOOLS(MockBus::missing());
+    MockBus bus;
+    ASSERT_TRUE(bus.start());
+    startPortal(bus, true, true);
+    QTemporaryDir config;
+    MotionPreference preference(bus.connection(), config.path());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preference.reduceMotion(); }, 5000)) << "the change never arrived";
+    // Both Reads answered, and then some.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            int reads = 0;
+            for (const MockBus::Call& call : bus.calls(portalName, portalPath))
+                reads += call.method == QLatin1String("Read") ? 1 : 0;
+            return reads == 2;
+        },
+        5000));
+    QTest::qWait(300);
+    EXPECT_TRUE(preference.reduceMotion()) << "the older answer overwrote the change";
 }
 
 // KDE without a portal answer: kdeglobals, read at once and followed as KDE rewrites it.

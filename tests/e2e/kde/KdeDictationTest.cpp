@@ -31,6 +31,7 @@
 #include <signal.h>
 
 #include <functional>
+#include <iostream>
 
 namespace {
 
@@ -136,6 +137,9 @@ protected:
 
     void TearDown() override
     {
+        // The portal and its KDE backend print to the bus's stderr: why a call they answered failed.
+        if (HasFailure())
+            std::cerr << "bus services said:\n" << busDaemon.readAllStandardError().constData() << std::endl;
         for (QProcess* process : {&program, &lineEdit, &clipboardOwner})
             endProcess(*process);
         // Started by the bus, not by us, and the KDE backend outlives the bus: by process id.

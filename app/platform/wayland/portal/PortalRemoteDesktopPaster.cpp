@@ -7,6 +7,7 @@
 #include "store/SharedStore.h"
 
 #include <QCoroDBusPendingCall>
+#include <QCoroTimer>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -14,6 +15,8 @@
 
 #include <X11/keysym.h>
 
+#include <array>
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -24,6 +27,11 @@ constexpr uint keyboardDevice = 1;
 constexpr uint persistUntilRevoked = 2;
 constexpr uint keyPressed = 1;
 constexpr uint keyReleased = 0;
+// A portal backend that D-Bus starts for our first call can answer 2 before it has met the
+// compositor: xdg-desktop-portal-kde does until it has bound KWin's screencast global, and at
+// login Meravox is often what starts it. Asked again after each of these delays, then given up.
+const std::array<std::chrono::milliseconds, 4> notReadyRetryDelays {
+    std::chrono::seconds(1), std::chrono::seconds(2), std::chrono::seconds(4), std::chrono::seconds(8)};
 
 // Built outside the coroutines: GCC 12 miscompiles braced lists of Qt types in coroutine bodies.
 QVariantMap sessionOptions(const QString& sessionToken)
@@ -99,15 +107,38 @@ QCoro::Task<void> PortalRemoteDesktopPaster::run()
 {
     QPointer<PortalRemoteDesktopPaster> self(this);
     setState(State::starting);
+    for (std::size_t attempt = 0;; ++attempt) {
+        const bool lastAttempt = attempt == notReadyRetryDelays.size();
+        const std::optional<State> reached = co_await openSession(lastAttempt);
+        if (!self || m_state != State::starting)
+            co_return;
+        if (reached) {
+            setState(*reached);
+            co_return;
+        }
+        const std::chrono::milliseconds delay = notReadyRetryDelays.at(attempt);
+        qCInfo(lcMeravox).noquote()
+            << QStringLiteral("RemoteDesktop portal not ready yet; asking again in %1 s").arg(delay.count() / 1000.0);
+        co_await QCoro::sleepFor(delay);
+        if (!self || m_state != State::starting)
+            co_return;
+    }
+}
+
+QCoro::Task<std::optional<PortalRemoteDesktopPaster::State>> PortalRemoteDesktopPaster::openSession(bool lastAttempt)
+{
+    QPointer<PortalRemoteDesktopPaster> self(this);
+    const auto retryOr = [lastAttempt](State state) { return lastAttempt ? std::optional(state) : std::nullopt; };
     const QString sessionToken = Portal::newToken();
     const PortalResponse created = co_await Portal::request(
         m_bus, remoteDesktopInterface, QStringLiteral("CreateSession"), QVariantList(), sessionOptions(sessionToken));
-    if (!self)
-        co_return;
+    if (!self || m_state != State::starting)
+        co_return std::nullopt;
     if (created.outcome != PortalResponse::Outcome::success) {
         qCInfo(lcMeravox).noquote() << QStringLiteral("RemoteDesktop portal: %1").arg(created.detail);
-        setState(created.outcome == PortalResponse::Outcome::cancelled ? State::refused : State::absent);
-        co_return;
+        if (created.outcome == PortalResponse::Outcome::ended)
+            co_return retryOr(State::absent);
+        co_return created.outcome == PortalResponse::Outcome::cancelled ? State::refused : State::absent;
     }
     m_session = Portal::textOf(created.results.value(QStringLiteral("session_handle")));
     if (m_session.isEmpty())
@@ -118,36 +149,48 @@ QCoro::Task<void> PortalRemoteDesktopPaster::run()
     const PortalResponse selected = co_await Portal::request(m_bus, remoteDesktopInterface,
         QStringLiteral("SelectDevices"), sessionArguments(m_session, false), deviceOptions());
     if (!self || m_state != State::starting)
-        co_return;
+        co_return std::nullopt;
     if (selected.outcome != PortalResponse::Outcome::success) {
         qCInfo(lcMeravox).noquote() << QStringLiteral("RemoteDesktop portal, devices: %1").arg(selected.detail);
-        Portal::closeSession(m_bus, std::exchange(m_session, {}));
-        setState(selected.outcome == PortalResponse::Outcome::cancelled ? State::refused : State::absent);
-        co_return;
+        endSession();
+        if (selected.outcome == PortalResponse::Outcome::ended)
+            co_return retryOr(State::absent);
+        co_return selected.outcome == PortalResponse::Outcome::cancelled ? State::refused : State::absent;
     }
 
     // GNOME asks the user here and waits as long as they take.
     const PortalResponse started = co_await Portal::request(
         m_bus, remoteDesktopInterface, QStringLiteral("Start"), sessionArguments(m_session, true), QVariantMap(), -1);
     if (!self || m_state != State::starting)
-        co_return;
+        co_return std::nullopt;
     const uint devices = started.results.value(QStringLiteral("devices")).toUInt();
     if (started.outcome != PortalResponse::Outcome::success || !(devices & keyboardDevice)) {
         qCInfo(lcMeravox).noquote() << QStringLiteral("RemoteDesktop portal refused typing: %1")
                                            .arg(started.detail.isEmpty() ? QStringLiteral("no keyboard granted")
                                                                          : started.detail);
-        Portal::closeSession(m_bus, std::exchange(m_session, {}));
+        endSession();
+        if (started.outcome == PortalResponse::Outcome::ended && !lastAttempt)
+            co_return std::nullopt;
         // A token the portal would not honour only brings the question back each time.
         SharedStore::remove(SharedStore::Key::remoteDesktopRestoreToken);
-        setState(started.outcome == PortalResponse::Outcome::ended ? State::absent : State::refused);
-        co_return;
+        co_return started.outcome == PortalResponse::Outcome::ended ? State::absent : State::refused;
     }
     // Each token is good for one session: the portal hands out the next one here.
     const QString restoreToken = started.results.value(QStringLiteral("restore_token")).toString();
     if (!restoreToken.isEmpty())
         SharedStore::setValue(SharedStore::Key::remoteDesktopRestoreToken, restoreToken);
     qCInfo(lcMeravox) << "RemoteDesktop portal session started: typing into apps through the portal";
-    setState(State::started);
+    co_return State::started;
+}
+
+void PortalRemoteDesktopPaster::endSession()
+{
+    if (m_session.isEmpty())
+        return;
+    // Its Closed signal must not end the next attempt.
+    m_bus.disconnect(
+        Portal::service, m_session, Portal::sessionInterface, QStringLiteral("Closed"), this, SLOT(onSessionClosed()));
+    Portal::closeSession(m_bus, std::exchange(m_session, {}));
 }
 
 void PortalRemoteDesktopPaster::onSessionClosed()

@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QDBusConnection>
 
+#include <optional>
+
 class Clipboard;
 
 // Types the paste chord through the RemoteDesktop portal (GNOME, KDE) with a keyboard device. The
@@ -43,6 +45,11 @@ private slots:
 
 private:
     QCoro::Task<void> run();
+    // One try at a running session: the state it reached, or none when the portal ended it early
+    // (response 2) and this was not the last try.
+    QCoro::Task<std::optional<State>> openSession(bool lastAttempt);
+    // Closes the session of a failed try.
+    void endSession();
     void setState(State state);
     QCoro::Task<bool> sendKeysym(int keysym, bool pressed);
 

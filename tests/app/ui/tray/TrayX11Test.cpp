@@ -144,6 +144,27 @@ QStringList visibleMeravoxWindows()
     return sizes;
 }
 
+// Where the X server has the window, in root coordinates: not Qt's idea of it, whose frame margins
+// can lag behind the window manager.
+QRect serverGeometry(const QWidget& window)
+{
+    QRect out;
+    const QString shell
+        = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window.winId())});
+    for (const QString& line : shell.split(u'\n')) {
+        const int value = line.section(u'=', 1).toInt();
+        if (line.startsWith(QLatin1String("X=")))
+            out.moveLeft(value);
+        else if (line.startsWith(QLatin1String("Y=")))
+            out.moveTop(value);
+        else if (line.startsWith(QLatin1String("WIDTH=")))
+            out.setWidth(value);
+        else if (line.startsWith(QLatin1String("HEIGHT=")))
+            out.setHeight(value);
+    }
+    return out;
+}
+
 } // namespace
 
 // Opened by a later launch or a file prompt, the popover never has the focus, so no focus loss
@@ -208,11 +229,12 @@ TEST_F(TrayX11, ThePopoverOpensAtThePointerUntilATrayStartsAndThenHangsBelowTheI
     (void)QTest::qWaitFor(
         [&] {
             return controller.popover().geometry() == atPointer
-                && controller.popover().frameGeometry().contains(QPoint(300, 260));
+                && serverGeometry(controller.popover()).contains(QPoint(300, 260));
         },
         5000);
     EXPECT_EQ(controller.popover().geometry(), atPointer);
-    EXPECT_TRUE(controller.popover().frameGeometry().contains(QPoint(300, 260)));
+    EXPECT_TRUE(serverGeometry(controller.popover()).contains(QPoint(300, 260)))
+        << serverGeometry(controller.popover()).x() << "," << serverGeometry(controller.popover()).y();
 
     // Another window taking the focus closes it, as a click outside does.
     QWidget other;

@@ -361,3 +361,36 @@ TEST(PortalRemoteDesktopPaster, ARefusalOrAnAbsentPortalLeavesTranscriptsCopied)
         }
     }
 }
+
+// KDE's backend, started by our first call, answers 2 until it has met the compositor.
+TEST(PortalRemoteDesktopPaster, APortalThatIsNotReadyYetIsAskedAgain)
+{
+    REQUIRE_TEST_TOOLS(MockBus::missing());
+    PortalBus bus({{QStringLiteral("remote"), QStringLiteral("late")},
+        {QStringLiteral("restore_token"), QStringLiteral("token-2")}});
+    ASSERT_TRUE(bus.ready());
+    SharedStore::setValue(SharedStore::Key::remoteDesktopRestoreToken, QStringLiteral("token-1"));
+    FakeClipboard clipboard;
+    PortalRemoteDesktopPaster paster(bus.connection(), clipboard);
+    QSignalSpy states(&paster, &PortalRemoteDesktopPaster::stateChanged);
+    paster.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paster.state() != PortalRemoteDesktopPaster::State::starting; }, 20000));
+    EXPECT_EQ(paster.state(), PortalRemoteDesktopPaster::State::started);
+    ASSERT_EQ(states.size(), 2) << "gave up in between";
+    EXPECT_TRUE(paster.isAllowed());
+
+    // CreateSession ended; then Start ended; then the whole way through.
+    const auto created = bus.calls(QStringLiteral("CreateSession"));
+    ASSERT_EQ(created.size(), 3);
+    EXPECT_EQ(bus.calls(QStringLiteral("Start")).size(), 2);
+    const auto selected = bus.calls(QStringLiteral("SelectDevices"));
+    ASSERT_EQ(selected.size(), 2);
+    for (const QVariantList& call : selected)
+        EXPECT_EQ(mapOf(call.value(1)).value(QStringLiteral("restore_token")).toString(), QStringLiteral("token-1"))
+            << "a portal that was not ready did not refuse the token";
+    const QString abandoned = bus.expectedPath(QStringLiteral("session"))
+        + mapOf(created[1].value(0)).value(QStringLiteral("session_handle_token")).toString();
+    EXPECT_EQ(bus.calls(QStringLiteral("Close"), abandoned).size(), 1) << "the session of the failed try stays open";
+    EXPECT_EQ(SharedStore::value(SharedStore::Key::remoteDesktopRestoreToken), QStringLiteral("token-2"));
+    EXPECT_TRUE(runTask(paster.sendPasteChord(std::nullopt)));
+}

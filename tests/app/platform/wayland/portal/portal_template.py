@@ -5,7 +5,9 @@ unique name and its handle_token, and the Response comes on that path (here befo
 returns, the hardest order for a client). Parameters:
   client         the caller's unique name (":1.5"); the mock cannot read the sender of a call
   shortcuts      "works", "absent" (no such interface), "ended" (response 2), "refuse" (bind: 1)
-  remote         "works", "absent", "refuse" (Start answers 1), "no-keyboard"
+  remote         "works", "absent", "refuse" (Start answers 1), "no-keyboard", "late" (the first
+                 CreateSession and the first Start answer 2, as KDE's backend does before it has
+                 met the compositor)
   restore_token  what Start hands back as restore_token ("" for none)
 '''
 
@@ -68,9 +70,18 @@ def shortcuts_bind(mock, session, shortcuts, parent_window, options):
     return respond(mock, options, 0, {'shortcuts': bound})
 
 
+def not_ready_once(mock, method):
+    if mock.portal['remote'] != 'late' or method in mock.portal['answered']:
+        return False
+    mock.portal['answered'].add(method)
+    return True
+
+
 def remote_create(mock, options):
     if mock.portal['remote'] == 'absent':
         absent(REMOTE)
+    if not_ready_once(mock, 'CreateSession'):
+        return respond(mock, options, 2, {})
     return respond(mock, options, 0, {'session_handle': new_session(mock, options)})
 
 
@@ -82,6 +93,8 @@ def remote_start(mock, session, parent_window, options):
     mode = mock.portal['remote']
     if mode == 'refuse':
         return respond(mock, options, 1, {})
+    if not_ready_once(mock, 'Start'):
+        return respond(mock, options, 2, {})
     results = {'devices': dbus.UInt32(0 if mode == 'no-keyboard' else 1)}
     if mock.portal['restore_token']:
         results['restore_token'] = mock.portal['restore_token']
@@ -95,6 +108,7 @@ def load(mock, parameters):
         'remote': parameters.get('remote', 'works'),
         'restore_token': parameters.get('restore_token', ''),
         'sessions': [],
+        'answered': set(),
     }
     mock.AddMethod(SHORTCUTS, 'CreateSession', 'a{sv}', 'o', lambda self, options: shortcuts_create(self, options))
     mock.AddMethod(SHORTCUTS, 'BindShortcuts', 'oa(sa{sv})sa{sv}', 'o',
