@@ -76,6 +76,13 @@ protected:
             && log.contains(text);
     }
 
+    // Everything the program printed so far.
+    const char* output()
+    {
+        log += program.readAll();
+        return log.constData();
+    }
+
     PulseServer pulse;
     QProcess program;
     QProcess lineEdit;
@@ -150,7 +157,7 @@ TEST_F(DictationEndToEnd, SpokenEnglishLandsInTheFocusedLineEditAndTheClipboardC
 
     ASSERT_EQ(
         runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+space")}).exitCode, 0);
-    ASSERT_TRUE(eventually([&] { return pulse.hasRecordingStream(); }, 20000)) << log.constData();
+    ASSERT_TRUE(eventually([&] { return pulse.hasRecordingStream(); }, 20000)) << output();
     // The stream opens a little before samples flow.
     QTest::qWait(300);
     ASSERT_TRUE(pulse.play(QStringLiteral("speakers"), speech));
@@ -159,7 +166,7 @@ TEST_F(DictationEndToEnd, SpokenEnglishLandsInTheFocusedLineEditAndTheClipboardC
         runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+space")}).exitCode, 0);
 
     // The first run may prepare the on-device model before it transcribes.
-    ASSERT_TRUE(eventually([&] { return !fileText(typed).isEmpty(); }, 120000)) << log.constData();
+    ASSERT_TRUE(eventually([&] { return !fileText(typed).isEmpty(); }, 120000)) << output();
     const QStringList heard = EnglishTestSupport::words(fileText(typed));
     RecordProperty("typed", fileText(typed).toStdString());
     int shared = 0;
@@ -170,5 +177,5 @@ TEST_F(DictationEndToEnd, SpokenEnglishLandsInTheFocusedLineEditAndTheClipboardC
     EXPECT_TRUE(heard.contains(QStringLiteral("tomorrow"))) << fileText(typed).toStdString();
 
     EXPECT_TRUE(eventually([] { return readClipboard() == "clipboard before"; }, 10000)) << readClipboard().constData();
-    EXPECT_EQ(program.state(), QProcess::Running) << log.constData();
+    EXPECT_EQ(program.state(), QProcess::Running) << output();
 }

@@ -223,7 +223,10 @@ TEST_F(TrayX11, ThePopoverOpensAtThePointerUntilATrayStartsAndThenHangsBelowTheI
     QCursor::setPos(QPoint(300, 260));
     ASSERT_TRUE(QTest::qWaitFor([] { return QCursor::pos() == QPoint(300, 260); }, 5000));
     controller.showPopover(true);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&controller.popover(), 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&controller.popover(), 10000))
+        << "popover " << controller.popover().winId() << ", the window manager's active window "
+        << xdotool({QStringLiteral("getactivewindow")}).toStdString() << ", focus "
+        << xdotool({QStringLiteral("getwindowfocus")}).toStdString() << ", shown " << controller.popover().isVisible();
     // The window manager may activate the window before it reports where the window went.
     const QRect atPointer = StatusPopover::placement(QRect(), QPoint(300, 260), screen);
     (void)QTest::qWaitFor(
