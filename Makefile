@@ -32,11 +32,9 @@ run: build
 deb: build
 	cmake --build $(BUILD_DIR) --target deb
 
-# A failed test gets one more run. Under heavy load xdg-desktop-portal-kde sometimes ends the
-# RemoteDesktop session at its start (response 2), which fails the KDE end-to-end test; the retry
-# goes once that is understood. The sanitizer run below keeps the same rule.
+# No retries: a test that fails once has found a fault, in the product or in the test's timing.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # -O1 keeps the sanitized tests within the CI budget; -O0 runs them several times slower. clang
 # builds it in two thirds of GCC's time, and GCC's -Wmaybe-uninitialized misfires under ASan.
@@ -55,7 +53,7 @@ test-asan: deps $(ASAN_DIR)/build.ninja
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --output-on-failure -j $(JOBS) --timeout 1200 -LE slow-e2e --repeat until-pass:2
+		ctest --output-on-failure -j $(JOBS) --timeout 1200 -LE slow-e2e
 
 # libFuzzer needs clang: a small build of its own holding only the kit and the fuzz targets.
 $(FUZZ_DIR)/build.ninja:
