@@ -150,8 +150,8 @@ bool PocketSphinxRecognizer::modelLoadsSafely(const EnglishModel& model)
     pid_t pid = 0;
     if (const int error = ::posix_spawn(&pid, program.constData(), nullptr, nullptr, arguments.data(), environ);
         error != 0) {
-        qCInfo(lcMeravox).noquote() << "on-device English model check could not start" << checkProgram() << ":"
-                                    << qt_error_string(error);
+        qCInfo(lcMeravox).noquote() << "on-device English model check could not start" << QFile::decodeName(program)
+                                    << ":" << qt_error_string(error);
         return false;
     }
     const std::optional<int> status = waitForChild(pid, checkLimit);

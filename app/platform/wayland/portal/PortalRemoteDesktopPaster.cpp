@@ -61,6 +61,16 @@ QVariantList sessionArguments(const QString& session, bool withParentWindow)
     return arguments;
 }
 
+// Where a failed CreateSession or SelectDevices leaves us: the user said no, or the portal cannot
+// type; nothing yet when it ended the step (response 2) and another try remains.
+std::optional<PortalRemoteDesktopPaster::State> afterFailedStep(PortalResponse::Outcome outcome, bool lastAttempt)
+{
+    using State = PortalRemoteDesktopPaster::State;
+    if (outcome == PortalResponse::Outcome::ended && !lastAttempt)
+        return std::nullopt;
+    return outcome == PortalResponse::Outcome::cancelled ? State::refused : State::absent;
+}
+
 std::vector<int> chordKeysyms(PasteChord chord)
 {
     switch (chord) {
@@ -128,7 +138,6 @@ QCoro::Task<void> PortalRemoteDesktopPaster::run()
 QCoro::Task<std::optional<PortalRemoteDesktopPaster::State>> PortalRemoteDesktopPaster::openSession(bool lastAttempt)
 {
     QPointer<PortalRemoteDesktopPaster> self(this);
-    const auto retryOr = [lastAttempt](State state) { return lastAttempt ? std::optional(state) : std::nullopt; };
     const QString sessionToken = Portal::newToken();
     const PortalResponse created = co_await Portal::request(
         m_bus, remoteDesktopInterface, QStringLiteral("CreateSession"), QVariantList(), sessionOptions(sessionToken));
@@ -136,9 +145,7 @@ QCoro::Task<std::optional<PortalRemoteDesktopPaster::State>> PortalRemoteDesktop
         co_return std::nullopt;
     if (created.outcome != PortalResponse::Outcome::success) {
         qCInfo(lcMeravox).noquote() << QStringLiteral("RemoteDesktop portal: %1").arg(created.detail);
-        if (created.outcome == PortalResponse::Outcome::ended)
-            co_return retryOr(State::absent);
-        co_return created.outcome == PortalResponse::Outcome::cancelled ? State::refused : State::absent;
+        co_return afterFailedStep(created.outcome, lastAttempt);
     }
     m_session = Portal::textOf(created.results.value(QStringLiteral("session_handle")));
     if (m_session.isEmpty())
@@ -153,9 +160,7 @@ QCoro::Task<std::optional<PortalRemoteDesktopPaster::State>> PortalRemoteDesktop
     if (selected.outcome != PortalResponse::Outcome::success) {
         qCInfo(lcMeravox).noquote() << QStringLiteral("RemoteDesktop portal, devices: %1").arg(selected.detail);
         endSession();
-        if (selected.outcome == PortalResponse::Outcome::ended)
-            co_return retryOr(State::absent);
-        co_return selected.outcome == PortalResponse::Outcome::cancelled ? State::refused : State::absent;
+        co_return afterFailedStep(selected.outcome, lastAttempt);
     }
 
     // GNOME asks the user here and waits as long as they take.

@@ -236,8 +236,8 @@ TEST_F(TrayX11, ThePopoverOpensAtThePointerUntilATrayStartsAndThenHangsBelowTheI
         },
         5000);
     EXPECT_EQ(controller.popover().geometry(), atPointer);
-    EXPECT_TRUE(serverGeometry(controller.popover()).contains(QPoint(300, 260)))
-        << serverGeometry(controller.popover()).x() << "," << serverGeometry(controller.popover()).y();
+    const QRect onServer = serverGeometry(controller.popover());
+    EXPECT_TRUE(onServer.contains(QPoint(300, 260))) << onServer.x() << "," << onServer.y();
 
     // Another window taking the focus closes it, as a click outside does.
     QWidget other;
