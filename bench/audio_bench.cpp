@@ -1,12 +1,12 @@
 // Audio formats against the standard tools on the same input, side by side in one run:
 // encoding 60 s of speech to Ogg Opus, decoding an hour of Ogg Opus and an hour of MP3 to
 // 16 kHz mono, and planning the chunks of an hour.
-#include "audio/AudioChunkPlanner.h"
-#include "audio/AudioFileDecoder.h"
-#include "audio/CaptureRate.h"
-#include "audio/OggOpusReader.h"
-#include "audio/OggOpusWriter.h"
-#include "audio/OpusEncoder.h"
+#include "app/audio/AudioFileDecoder.h"
+#include "kit/audio/AudioChunkPlanner.h"
+#include "kit/audio/CaptureRate.h"
+#include "kit/audio/OggOpusReader.h"
+#include "kit/audio/OggOpusWriter.h"
+#include "kit/audio/OpusEncoder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 // transcript there, the keystroke and the restore. `gui_stall_ms` is the longest time the GUI
 // thread went without running a timer during the paste; the same snapshot copied through Qt on
 // the GUI thread (how it was done before) is measured beside it.
-#include "core/TranscriptDelivery.h"
-#include "platform/PlatformLoader.h"
+#include "app/core/TranscriptDelivery.h"
+#include "app/platform/PlatformLoader.h"
 #include "platform/X11TestDisplay.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 // Three minutes of speech through the cloud client against the standalone fake backend
 // with every reply held one second. The backend runs as its own process, so the CPU time measured
 // here is the client's alone (planning, Opus encoding, base64, JSON, HTTP).
-#include "ProxyService.h"
+#include "cloud/ProxyService.h"
 
-#include "audio/AudioChunkPlanner.h"
-#include "audio/CaptureRate.h"
-#include "store/SharedStore.h"
+#include "kit/audio/AudioChunkPlanner.h"
+#include "kit/audio/CaptureRate.h"
+#include "kit/store/SharedStore.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

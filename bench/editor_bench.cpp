@@ -3,9 +3,9 @@
 // GUI thread per keystroke (the edit, the binding, scheduling the check) and per finished check
 // (re-marking the flagged words) is measured here. Each benchmark reports its slowest iteration
 // as `max_ms`, the figure the 16 ms budget is about.
-#include "text/spell/AmharicSpellChecker.h"
-#include "ui/editor/AmharicTextEditor.h"
-#include "ui/editor/SpellingController.h"
+#include "app/ui/editor/AmharicTextEditor.h"
+#include "app/ui/editor/SpellingController.h"
+#include "kit/text/spell/AmharicSpellChecker.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // On-device English: how fast PocketSphinx decodes on one core, how long its model takes to load,
 // how many words it gets wrong on speech synthesised from bench/data/english_sentences.txt, and
 // what the English-first attempt adds to an Amharic dictation (bench/data/amharic_sentences.txt).
-#include "audio/CaptureRate.h"
-#include "core/EnglishFirst.h"
-#include "english/EnglishModelCatalog.h"
-#include "english/LocalEnglishTranscriber.h"
-#include "english/PocketSphinxRecognizer.h"
+#include "app/core/EnglishFirst.h"
+#include "app/english/EnglishModelCatalog.h"
+#include "app/english/LocalEnglishTranscriber.h"
+#include "app/english/PocketSphinxRecognizer.h"
+#include "kit/audio/CaptureRate.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

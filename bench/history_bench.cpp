@@ -2,12 +2,12 @@
 // on every redraw; both must stay cheap at the 1000-entry cap.
 // Targets: encoding and writing 1000 entries under 20 ms; totals over 1000 entries under 2 ms.
 #include "BenchHome.h"
-#include "history/HistorySearch.h"
-#include "history/HistoryStore.h"
-#include "history/ImpactModel.h"
-#include "history/ImpactTotals.h"
-#include "history/SerialFileWriter.h"
-#include "history/TranscriptionEntry.h"
+#include "app/history/HistorySearch.h"
+#include "app/history/HistoryStore.h"
+#include "app/history/ImpactModel.h"
+#include "app/history/ImpactTotals.h"
+#include "app/history/SerialFileWriter.h"
+#include "app/history/TranscriptionEntry.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

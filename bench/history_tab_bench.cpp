@@ -2,12 +2,12 @@
 // (16 ms): a keystroke in the search field refilters and redraws the list, and the Impact page
 // recomputes every figure and the chart whenever the history or the period changes. Each
 // benchmark reports its slowest iteration as `max_ms`, the figure the budget is about.
-#include "history/TranscriptionEntry.h"
-#include "history/TranscriptionHistory.h"
-#include "platform/Clipboard.h"
-#include "store/InterfaceLanguage.h"
-#include "ui/history/HistoryView.h"
-#include "ui/impact/ImpactView.h"
+#include "app/history/TranscriptionEntry.h"
+#include "app/history/TranscriptionHistory.h"
+#include "app/platform/Clipboard.h"
+#include "app/ui/history/HistoryView.h"
+#include "app/ui/impact/ImpactView.h"
+#include "kit/store/InterfaceLanguage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Learned corrections run on every transcript before it is shown: applying a full model to a
 // dictation-sized text must stay far below what a user could notice (target: under 1 ms).
 #include "BenchHome.h"
-#include "text/LearnedCorrections.h"
+#include "kit/text/LearnedCorrections.h"
 
 #include <QCoreApplication>
 #include <QFile>

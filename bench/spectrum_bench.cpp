@@ -1,9 +1,9 @@
 // Capture-path costs: the work done for each tapped buffer, and one voice-meter tick.
-#include "audio/AudioRecorder.h"
-#include "audio/CaptureConverter.h"
-#include "audio/CaptureRate.h"
-#include "audio/spectrum/SpectrumAnalyzer.h"
-#include "audio/spectrum/VoiceMeterEngine.h"
+#include "app/audio/AudioRecorder.h"
+#include "app/audio/CaptureConverter.h"
+#include "kit/audio/CaptureRate.h"
+#include "kit/audio/spectrum/SpectrumAnalyzer.h"
+#include "kit/audio/spectrum/VoiceMeterEngine.h"
 
 #include <QCoreApplication>
 

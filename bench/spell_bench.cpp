@@ -2,8 +2,8 @@
 // checked well within a frame budget, and one unknown word's suggestions in a couple of ms.
 // Compared with aspell's pipe mode on the same text.
 #include "BenchHome.h"
-#include "text/spell/AmharicSpellChecker.h"
-#include "text/spell/Ethiopic.h"
+#include "kit/text/spell/AmharicSpellChecker.h"
+#include "kit/text/spell/Ethiopic.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

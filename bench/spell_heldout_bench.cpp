@@ -13,8 +13,8 @@
 // names the resource folder to measure (for comparing resource builds); MERAVOX_SPELL_MISSES
 // prints every correct word flagged and every slip that is missed or corrected wrongly.
 #include "BenchHome.h"
-#include "text/spell/AmharicSpellChecker.h"
-#include "text/spell/Ethiopic.h"
+#include "kit/text/spell/AmharicSpellChecker.h"
+#include "kit/text/spell/Ethiopic.h"
 
 #include <QCoreApplication>
 #include <QDir>

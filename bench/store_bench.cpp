@@ -1,7 +1,7 @@
 // Settings are read on every dictation step (language, quality, quota): a read must stay cheap
 // even though it checks whether another process changed the file.
 #include "BenchHome.h"
-#include "store/SharedStore.h"
+#include "kit/store/SharedStore.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "Backend.h"
 
 #include "RetryPolicy.h"
-#include "store/SharedStore.h"
+#include "kit/store/SharedStore.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>

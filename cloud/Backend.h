@@ -2,7 +2,7 @@
 
 #include "BackendReply.h"
 #include "NetworkError.h"
-#include "core/Result.h"
+#include "kit/core/Result.h"
 
 #include <QByteArray>
 #include <QCoroTask>

@@ -3,8 +3,8 @@
 #include "Backend.h"
 #include "ProxyService.h"
 
-#include "audio/WavEncoder.h"
-#include "store/SharedStore.h"
+#include "kit/audio/WavEncoder.h"
+#include "kit/store/SharedStore.h"
 
 #include <QCoroFuture>
 #include <QDateTime>

@@ -7,13 +7,13 @@
 #include "QuotaPayload.h"
 #include "RetryPolicy.h"
 
-#include "audio/AudioChunkPlanner.h"
-#include "audio/CaptureRate.h"
-#include "audio/OpusEncoder.h"
-#include "audio/WavEncoder.h"
-#include "core/JsonValues.h"
-#include "log/Log.h"
-#include "store/SharedStore.h"
+#include "kit/audio/AudioChunkPlanner.h"
+#include "kit/audio/CaptureRate.h"
+#include "kit/audio/OpusEncoder.h"
+#include "kit/audio/WavEncoder.h"
+#include "kit/core/JsonValues.h"
+#include "kit/log/Log.h"
+#include "kit/store/SharedStore.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>

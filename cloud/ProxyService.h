@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CloudError.h"
-#include "core/Result.h"
+#include "kit/core/Result.h"
 
 #include <QByteArray>
 #include <QCoroTask>

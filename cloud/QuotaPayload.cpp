@@ -1,7 +1,7 @@
 #include "QuotaPayload.h"
 
-#include "core/JsonValues.h"
-#include "store/SharedStore.h"
+#include "kit/core/JsonValues.h"
+#include "kit/store/SharedStore.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

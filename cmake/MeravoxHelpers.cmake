@@ -41,3 +41,18 @@ endfunction()
 function(meravox_autogen_follows_modules target)
   file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
 endfunction()
+
+# meravox_include_root(<out-var> <name> <prefix> <folders...>)
+# Makes an include root under the build tree in which <prefix>/<folder> links to the source folder
+# <prefix>/<folder>, and only those. A library that adds it includes "kit/audio/X.h" or
+# "app/core/X.h" and cannot reach folders it must not depend on.
+function(meravox_include_root out name prefix)
+  set(dir ${CMAKE_BINARY_DIR}/include-roots/${name})
+  file(MAKE_DIRECTORY ${dir}/${prefix})
+  foreach(folder IN LISTS ARGN)
+    if(NOT EXISTS ${dir}/${prefix}/${folder})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${prefix}/${folder} ${dir}/${prefix}/${folder} SYMBOLIC)
+    endif()
+  endforeach()
+  set(${out} ${dir} PARENT_SCOPE)
+endfunction()

@@ -1,6 +1,6 @@
 // Measuring and decoding a file of any bytes, under each extension that picks a decoder path:
 // no crash, no hang past the deadline, no more samples than asked for.
-#include "audio/AudioFileDecoder.h"
+#include "app/audio/AudioFileDecoder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // The history file's decoder on any bytes; whatever decodes must encode and decode back the same.
-#include "history/TranscriptionEntry.h"
+#include "app/history/TranscriptionEntry.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The learned model's decoder on any bytes; a decoded model must survive its own encoding.
-#include "text/LearnedCorrections.h"
+#include "kit/text/LearnedCorrections.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The Ogg Opus page walker on any bytes: it must stay within the input and keep packets within
 // its limits, whatever the pages claim.
-#include "audio/OggOpusReader.h"
+#include "kit/audio/OggOpusReader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The backend's quota report on any bytes: both ways in (raw bytes, a parsed JSON value) agree.
-#include "QuotaPayload.h"
+#include "cloud/QuotaPayload.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 // The three spelling resources from any bytes (split at the first two NUL bytes), then a check of
 // a few words: a damaged resource is refused or checked within bounds, never crashes or spins.
-#include "text/spell/AmharicSpellChecker.h"
-#include "text/spell/Bloom.h"
+#include "kit/text/spell/AmharicSpellChecker.h"
+#include "kit/text/spell/Bloom.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "audio/AudioFileDecoder.h"
+#include "app/audio/AudioFileDecoder.h"
 
-#include "audio/CaptureRate.h"
-#include "audio/OggOpusReader.h"
-#include "audio/ffmpeg/FfmpegModule.h"
+#include "app/audio/ffmpeg/FfmpegModule.h"
+#include "kit/audio/CaptureRate.h"
+#include "kit/audio/OggOpusReader.h"
 
 #include <QCoroFuture>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio/DecodeError.h"
-#include "core/Result.h"
+#include "app/audio/DecodeError.h"
+#include "kit/core/Result.h"
 
 #include <QCoroTask>
 #include <QString>

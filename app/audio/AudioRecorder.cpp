@@ -1,9 +1,9 @@
-#include "audio/AudioRecorder.h"
+#include "app/audio/AudioRecorder.h"
 
-#include "audio/CaptureConverter.h"
-#include "audio/PulseDefaultInput.h"
-#include "audio/QtCaptureEngine.h"
-#include "log/Log.h"
+#include "app/audio/CaptureConverter.h"
+#include "app/audio/PulseDefaultInput.h"
+#include "app/audio/QtCaptureEngine.h"
+#include "kit/log/Log.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "audio/CaptureEngine.h"
-#include "audio/Recorder.h"
-#include "audio/spectrum/SpectrumAnalyzer.h"
+#include "app/audio/CaptureEngine.h"
+#include "app/audio/Recorder.h"
+#include "kit/audio/spectrum/SpectrumAnalyzer.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "audio/CaptureConverter.h"
+#include "app/audio/CaptureConverter.h"
 
 #include <soxr.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio/RecorderError.h"
-#include "core/Result.h"
+#include "app/audio/RecorderError.h"
+#include "kit/core/Result.h"
 
 #include <QAudioFormat>
 #include <QByteArrayView>

@@ -1,4 +1,4 @@
-#include "audio/DecodeError.h"
+#include "app/audio/DecodeError.h"
 
 #include <QCoreApplication>
 

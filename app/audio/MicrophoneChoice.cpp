@@ -1,9 +1,9 @@
-#include "audio/MicrophoneChoice.h"
+#include "app/audio/MicrophoneChoice.h"
 
-#include "audio/QtCaptureEngine.h"
-#include "log/Log.h"
-#include "store/SettingsKeys.h"
-#include "store/SharedStore.h"
+#include "app/audio/QtCaptureEngine.h"
+#include "kit/log/Log.h"
+#include "kit/store/SettingsKeys.h"
+#include "kit/store/SharedStore.h"
 
 #include <QMediaDevices>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/Recorder.h"
+#include "app/audio/Recorder.h"
 
 // The recorder of a session that never records (file jobs from the command line): starting it
 // fails as if there were no input device.

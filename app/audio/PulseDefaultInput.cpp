@@ -1,4 +1,4 @@
-#include "audio/PulseDefaultInput.h"
+#include "app/audio/PulseDefaultInput.h"
 
 #include <pulse/context.h>
 #include <pulse/introspect.h>

@@ -1,7 +1,7 @@
-#include "audio/QtCaptureEngine.h"
+#include "app/audio/QtCaptureEngine.h"
 
-#include "audio/MicrophoneChoice.h"
-#include "audio/PulseDefaultInput.h"
+#include "app/audio/MicrophoneChoice.h"
+#include "app/audio/PulseDefaultInput.h"
 
 #include <QAudioSource>
 #include <QMediaDevices>

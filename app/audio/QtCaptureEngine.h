@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/CaptureEngine.h"
+#include "app/audio/CaptureEngine.h"
 
 #include <QAudio>
 #include <QAudioDevice>

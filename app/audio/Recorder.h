@@ -1,8 +1,8 @@
 #pragma once
 
-#include "audio/RecorderError.h"
-#include "audio/spectrum/VoiceMeterEngine.h"
-#include "core/Result.h"
+#include "app/audio/RecorderError.h"
+#include "kit/audio/spectrum/VoiceMeterEngine.h"
+#include "kit/core/Result.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "audio/RecorderError.h"
+#include "app/audio/RecorderError.h"
 
 #include <QCoreApplication>
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "CloudError.h"
-#include "ProxyService.h"
-#include "core/LocalEnglishState.h"
-#include "core/RecordingCeiling.h"
-#include "core/Result.h"
-#include "history/TranscriptionEntry.h"
-#include "platform/RunningApplication.h"
-#include "store/DictationLanguage.h"
-#include "store/KitEnums.h"
+#include "app/core/LocalEnglishState.h"
+#include "app/core/RecordingCeiling.h"
+#include "app/history/TranscriptionEntry.h"
+#include "app/platform/RunningApplication.h"
+#include "cloud/CloudError.h"
+#include "cloud/ProxyService.h"
+#include "kit/core/Result.h"
+#include "kit/store/DictationLanguage.h"
+#include "kit/store/KitEnums.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "core/EnglishFirst.h"
+#include "app/core/EnglishFirst.h"
 
-#include "audio/CaptureRate.h"
-#include "english/LocalEnglishTranscriber.h"
+#include "app/english/LocalEnglishTranscriber.h"
+#include "kit/audio/CaptureRate.h"
 
 #include <cmath>
 #include <vector>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Result.h"
-#include "english/Attempt.h"
-#include "english/LocalError.h"
+#include "app/english/Attempt.h"
+#include "app/english/LocalError.h"
+#include "kit/core/Result.h"
 
 #include <QCoroTask>
 

@@ -1,13 +1,13 @@
-#include "core/FileJobQueue.h"
+#include "app/core/FileJobQueue.h"
 
-#include "MonotonicClock.h"
-#include "audio/AudioFileDecoder.h"
-#include "audio/CaptureRate.h"
-#include "core/FileJobs.h"
-#include "core/QuotaModel.h"
-#include "core/TranscriptDelivery.h"
-#include "log/Log.h"
-#include "platform/Platform.h"
+#include "app/audio/AudioFileDecoder.h"
+#include "app/core/FileJobs.h"
+#include "app/core/QuotaModel.h"
+#include "app/core/TranscriptDelivery.h"
+#include "app/platform/Platform.h"
+#include "cloud/MonotonicClock.h"
+#include "kit/audio/CaptureRate.h"
+#include "kit/log/Log.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/AppState.h"
-#include "core/FilePromptWaiter.h"
+#include "app/core/AppState.h"
+#include "app/core/FilePromptWaiter.h"
 
 #include <QCoroTask>
 #include <QList>

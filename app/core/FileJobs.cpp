@@ -1,6 +1,6 @@
-#include "core/FileJobs.h"
+#include "app/core/FileJobs.h"
 
-#include "audio/AudioFileDecoder.h"
+#include "app/audio/AudioFileDecoder.h"
 
 #include <QCoreApplication>
 #include <QDir>

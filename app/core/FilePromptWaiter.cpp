@@ -1,4 +1,4 @@
-#include "core/FilePromptWaiter.h"
+#include "app/core/FilePromptWaiter.h"
 
 #include <QMetaObject>
 

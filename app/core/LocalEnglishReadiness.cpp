@@ -1,9 +1,9 @@
-#include "core/LocalEnglishReadiness.h"
+#include "app/core/LocalEnglishReadiness.h"
 
-#include "english/LocalEnglishTranscriber.h"
-#include "english/LocalError.h"
-#include "log/Log.h"
-#include "store/SharedStore.h"
+#include "app/english/LocalEnglishTranscriber.h"
+#include "app/english/LocalError.h"
+#include "kit/log/Log.h"
+#include "kit/store/SharedStore.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>

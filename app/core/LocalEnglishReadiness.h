@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LocalEnglishState.h"
+#include "app/core/LocalEnglishState.h"
 
 #include <QCoroTask>
 #include <QFuture>

@@ -1,6 +1,6 @@
-#include "core/QuotaModel.h"
+#include "app/core/QuotaModel.h"
 
-#include "store/SharedStore.h"
+#include "kit/store/SharedStore.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CloudError.h"
-#include "ProxyError.h"
+#include "cloud/CloudError.h"
+#include "cloud/ProxyError.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/RecordingCeiling.h"
+#include "app/core/RecordingCeiling.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "core/ShortcutNotice.h"
+#include "app/core/ShortcutNotice.h"
 
-#include "core/AppState.h"
-#include "log/Log.h"
-#include "platform/DesktopNotification.h"
-#include "platform/GlobalShortcut.h"
-#include "store/SharedStore.h"
+#include "app/core/AppState.h"
+#include "app/platform/DesktopNotification.h"
+#include "app/platform/GlobalShortcut.h"
+#include "kit/log/Log.h"
+#include "kit/store/SharedStore.h"
 
 #include <QCoreApplication>
 #include <QPointer>

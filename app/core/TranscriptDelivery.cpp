@@ -1,9 +1,9 @@
-#include "core/TranscriptDelivery.h"
+#include "app/core/TranscriptDelivery.h"
 
-#include "platform/Platform.h"
+#include "app/platform/Platform.h"
 
-#include "core/Sleep.h"
-#include "log/Log.h"
+#include "kit/core/Sleep.h"
+#include "kit/log/Log.h"
 
 #include <QCoroTimer>
 #include <QPointer>

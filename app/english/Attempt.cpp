@@ -1,4 +1,4 @@
-#include "english/Attempt.h"
+#include "app/english/Attempt.h"
 
 #include <QRegularExpression>
 #include <QStringList>

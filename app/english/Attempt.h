@@ -1,6 +1,6 @@
 #pragma once
 
-#include "english/RecognizedWord.h"
+#include "app/english/RecognizedWord.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "english/EnglishModel.h"
+#include "app/english/EnglishModel.h"
 
 #include <QDir>
 #include <QFileInfo>

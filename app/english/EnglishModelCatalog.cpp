@@ -1,6 +1,6 @@
-#include "english/EnglishModelCatalog.h"
+#include "app/english/EnglishModelCatalog.h"
 
-#include "store/SharedStore.h"
+#include "kit/store/SharedStore.h"
 
 #include <QDir>
 

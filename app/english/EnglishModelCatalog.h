@@ -1,6 +1,6 @@
 #pragma once
 
-#include "english/EnglishModel.h"
+#include "app/english/EnglishModel.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/Result.h"
-#include "english/EnglishModel.h"
-#include "english/LocalError.h"
-#include "english/RecognizedWord.h"
+#include "app/english/EnglishModel.h"
+#include "app/english/LocalError.h"
+#include "app/english/RecognizedWord.h"
+#include "kit/core/Result.h"
 
 #include <QtGlobal>
 

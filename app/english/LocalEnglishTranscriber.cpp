@@ -1,7 +1,7 @@
-#include "english/LocalEnglishTranscriber.h"
+#include "app/english/LocalEnglishTranscriber.h"
 
-#include "english/PocketSphinxRecognizer.h"
-#include "store/SharedStore.h"
+#include "app/english/PocketSphinxRecognizer.h"
+#include "kit/store/SharedStore.h"
 
 #include <QCoroFuture>
 #include <QPromise>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/Result.h"
-#include "english/Attempt.h"
-#include "english/EnglishModelCatalog.h"
-#include "english/EnglishRecognizer.h"
-#include "english/LocalError.h"
-#include "english/ModelInstallError.h"
+#include "app/english/Attempt.h"
+#include "app/english/EnglishModelCatalog.h"
+#include "app/english/EnglishRecognizer.h"
+#include "app/english/LocalError.h"
+#include "app/english/ModelInstallError.h"
+#include "kit/core/Result.h"
 
 #include <QCoroTask>
 #include <QFuture>

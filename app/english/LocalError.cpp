@@ -1,4 +1,4 @@
-#include "english/LocalError.h"
+#include "app/english/LocalError.h"
 
 QString LocalError::description() const
 {

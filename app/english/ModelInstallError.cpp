@@ -1,4 +1,4 @@
-#include "english/ModelInstallError.h"
+#include "app/english/ModelInstallError.h"
 
 #include <QCoreApplication>
 

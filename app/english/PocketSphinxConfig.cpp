@@ -1,4 +1,4 @@
-#include "english/PocketSphinxConfig.h"
+#include "app/english/PocketSphinxConfig.h"
 
 namespace PocketSphinxConfig {
 

@@ -1,8 +1,8 @@
-#include "english/PocketSphinxRecognizer.h"
+#include "app/english/PocketSphinxRecognizer.h"
 
-#include "audio/CaptureRate.h"
-#include "english/PocketSphinxConfig.h"
-#include "log/Log.h"
+#include "app/english/PocketSphinxConfig.h"
+#include "kit/audio/CaptureRate.h"
+#include "kit/log/Log.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "english/EnglishRecognizer.h"
+#include "app/english/EnglishRecognizer.h"
 
 #include <memory>
 

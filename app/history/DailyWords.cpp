@@ -1,6 +1,6 @@
-#include "history/DailyWords.h"
+#include "app/history/DailyWords.h"
 
-#include "history/ImpactTotals.h"
+#include "app/history/ImpactTotals.h"
 
 #include <QTimeZone>
 

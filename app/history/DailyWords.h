@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/ImpactPeriod.h"
-#include "history/TranscriptionEntry.h"
+#include "app/history/ImpactPeriod.h"
+#include "app/history/TranscriptionEntry.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "history/HistoryPersistence.h"
+#include "app/history/HistoryPersistence.h"
 
 #include <QDir>
 #include <QFile>

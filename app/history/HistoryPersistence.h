@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/TranscriptionEntry.h"
+#include "app/history/TranscriptionEntry.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "history/HistorySearch.h"
+#include "app/history/HistorySearch.h"
 
 namespace HistorySearch {
 

@@ -1,7 +1,7 @@
-#include "history/HistoryStore.h"
+#include "app/history/HistoryStore.h"
 
-#include "history/HistoryPersistence.h"
-#include "log/Log.h"
+#include "app/history/HistoryPersistence.h"
+#include "kit/log/Log.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/SerialFileWriter.h"
-#include "history/TranscriptionEntry.h"
+#include "app/history/SerialFileWriter.h"
+#include "app/history/TranscriptionEntry.h"
 
 #include <QDateTime>
 #include <QList>

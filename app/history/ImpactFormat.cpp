@@ -1,4 +1,4 @@
-#include "history/ImpactFormat.h"
+#include "app/history/ImpactFormat.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "history/ImpactModel.h"
+#include "app/history/ImpactModel.h"
 
-#include "history/ImpactFormat.h"
+#include "app/history/ImpactFormat.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "history/ImpactPeriod.h"
-#include "history/ImpactTotals.h"
-#include "history/TranscriptionEntry.h"
+#include "app/history/ImpactPeriod.h"
+#include "app/history/ImpactTotals.h"
+#include "app/history/TranscriptionEntry.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

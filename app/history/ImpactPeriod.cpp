@@ -1,4 +1,4 @@
-#include "history/ImpactPeriod.h"
+#include "app/history/ImpactPeriod.h"
 
 #include <QCoreApplication>
 

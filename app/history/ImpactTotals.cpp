@@ -1,4 +1,4 @@
-#include "history/ImpactTotals.h"
+#include "app/history/ImpactTotals.h"
 
 #include <QDate>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "history/SerialFileWriter.h"
+#include "app/history/SerialFileWriter.h"
 
 #include <QPromise>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
-#include "history/TranscriptionEntry.h"
+#include "app/history/TranscriptionEntry.h"
 
-#include "core/JsonValues.h"
+#include "kit/core/JsonValues.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "history/TranscriptionHistory.h"
+#include "app/history/TranscriptionHistory.h"
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>

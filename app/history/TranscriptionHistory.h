@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/HistoryStore.h"
-#include "history/TranscriptionEntry.h"
+#include "app/history/HistoryStore.h"
+#include "app/history/TranscriptionEntry.h"
 
 #include <QFuture>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "platform/AutostartLoginItem.h"
+#include "app/platform/AutostartLoginItem.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LoginItem.h"
+#include "app/platform/LoginItem.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "platform/DesktopBeep.h"
+#include "app/platform/DesktopBeep.h"
 
 #include <QApplication>
 

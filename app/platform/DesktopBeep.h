@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Beep.h"
+#include "app/platform/Beep.h"
 
 // The bell of the desktop session (the X server's bell on X11).
 class DesktopBeep : public Beep {

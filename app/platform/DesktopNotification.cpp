@@ -1,6 +1,6 @@
-#include "platform/DesktopNotification.h"
+#include "app/platform/DesktopNotification.h"
 
-#include "log/Log.h"
+#include "kit/log/Log.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCall>

@@ -1,6 +1,6 @@
-#include "platform/GlobalShortcut.h"
+#include "app/platform/GlobalShortcut.h"
 
-#include "store/SharedStore.h"
+#include "kit/store/SharedStore.h"
 
 QKeySequence GlobalShortcut::defaultShortcut()
 {

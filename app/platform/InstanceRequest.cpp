@@ -1,4 +1,4 @@
-#include "platform/InstanceRequest.h"
+#include "app/platform/InstanceRequest.h"
 
 bool InstanceRequest::isAcceptableUrl(const QUrl& url)
 {

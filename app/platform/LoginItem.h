@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Result.h"
-#include "platform/LoginItemError.h"
+#include "app/platform/LoginItemError.h"
+#include "kit/core/Result.h"
 
 // Starting this program when the user logs in.
 class LoginItem {

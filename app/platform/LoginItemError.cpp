@@ -1,4 +1,4 @@
-#include "platform/LoginItemError.h"
+#include "app/platform/LoginItemError.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "platform/PasteChord.h"
+#include "app/platform/PasteChord.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/Beep.h"
-#include "platform/Clipboard.h"
-#include "platform/GlobalShortcut.h"
-#include "platform/LoginItem.h"
-#include "platform/OverlayWindowHints.h"
-#include "platform/Paster.h"
-#include "platform/WindowTracker.h"
+#include "app/platform/Beep.h"
+#include "app/platform/Clipboard.h"
+#include "app/platform/GlobalShortcut.h"
+#include "app/platform/LoginItem.h"
+#include "app/platform/OverlayWindowHints.h"
+#include "app/platform/Paster.h"
+#include "app/platform/WindowTracker.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Platform.h"
+#include "app/platform/Platform.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Clipboard.h"
-#include "platform/ReadCountingMimeData.h"
+#include "app/platform/Clipboard.h"
+#include "app/platform/ReadCountingMimeData.h"
 
 #include <functional>
 #include <memory>

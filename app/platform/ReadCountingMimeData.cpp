@@ -1,4 +1,4 @@
-#include "platform/ReadCountingMimeData.h"
+#include "app/platform/ReadCountingMimeData.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "platform/ShortcutError.h"
+#include "app/platform/ShortcutError.h"
 
 #include <QCoreApplication>
 

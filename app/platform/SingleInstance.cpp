@@ -1,6 +1,6 @@
-#include "platform/SingleInstance.h"
+#include "app/platform/SingleInstance.h"
 
-#include "log/Log.h"
+#include "kit/log/Log.h"
 
 #include <QCoroLocalSocket>
 #include <QCoroTimer>

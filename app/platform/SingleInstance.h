@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/InstanceRequest.h"
+#include "app/platform/InstanceRequest.h"
 
 #include <QCoroTask>
 #include <QLockFile>

@@ -1,4 +1,4 @@
-#include "platform/WindowTracker.h"
+#include "app/platform/WindowTracker.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/RunningApplication.h"
+#include "app/platform/RunningApplication.h"
 
 #include <QObject>
 

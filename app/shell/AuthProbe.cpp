@@ -1,9 +1,9 @@
-#include "shell/AuthProbe.h"
+#include "app/shell/AuthProbe.h"
 
-#include "auth/AuthClient.h"
-#include "auth/SessionStore.h"
-#include "platform/SingleInstance.h"
-#include "store/InterfaceLanguage.h"
+#include "app/platform/SingleInstance.h"
+#include "cloud/auth/AuthClient.h"
+#include "cloud/auth/SessionStore.h"
+#include "kit/store/InterfaceLanguage.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "ui/Appearance.h"
+#include "app/ui/Appearance.h"
 
 #include <QWidget>
 

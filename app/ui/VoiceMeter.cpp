@@ -1,6 +1,6 @@
-#include "ui/VoiceMeter.h"
+#include "app/ui/VoiceMeter.h"
 
-#include "platform/MotionPreference.h"
+#include "app/platform/MotionPreference.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

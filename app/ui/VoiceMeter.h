@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio/spectrum/VoiceMeterEngine.h"
-#include "ui/VoiceMeterStyle.h"
+#include "app/ui/VoiceMeterStyle.h"
+#include "kit/audio/spectrum/VoiceMeterEngine.h"
 
 #include <QColor>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "ui/WidgetPicture.h"
+#include "app/ui/WidgetPicture.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "updates/AppVersion.h"
+#include "app/updates/AppVersion.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "updates/FeedSignature.h"
+#include "app/updates/FeedSignature.h"
 
 #include <sodium.h>
 

@@ -1,10 +1,10 @@
-#include "updates/UpdateCheck.h"
+#include "app/updates/UpdateCheck.h"
 
-#include "Backend.h"
-#include "log/Log.h"
-#include "store/SharedStore.h"
-#include "updates/FeedSignature.h"
-#include "updates/UpdateFeed.h"
+#include "app/updates/FeedSignature.h"
+#include "app/updates/UpdateFeed.h"
+#include "cloud/Backend.h"
+#include "kit/log/Log.h"
+#include "kit/store/SharedStore.h"
 
 #include <QCoroNetworkReply>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "updates/UpdateError.h"
+#include "app/updates/UpdateError.h"
 
 QString UpdateError::description() const
 {

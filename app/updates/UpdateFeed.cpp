@@ -1,6 +1,6 @@
-#include "updates/UpdateFeed.h"
+#include "app/updates/UpdateFeed.h"
 
-#include "store/SharedStore.h"
+#include "kit/store/SharedStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

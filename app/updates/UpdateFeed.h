@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Result.h"
-#include "updates/UpdateError.h"
-#include "updates/UpdateRelease.h"
+#include "app/updates/UpdateError.h"
+#include "app/updates/UpdateRelease.h"
+#include "kit/core/Result.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "updates/UpdateNotification.h"
+#include "app/updates/UpdateNotification.h"
 
-#include "log/Log.h"
+#include "kit/log/Log.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
-#include "updates/UpdateRelease.h"
+#include "app/updates/UpdateRelease.h"
 
-#include "store/SharedStore.h"
+#include "kit/store/SharedStore.h"
 
 QString UpdateRelease::notes() const
 {

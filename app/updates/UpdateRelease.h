@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updates/AppVersion.h"
+#include "app/updates/AppVersion.h"
 
 #include <QDate>
 #include <QMap>

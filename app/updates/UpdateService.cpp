@@ -1,8 +1,8 @@
-#include "updates/UpdateService.h"
+#include "app/updates/UpdateService.h"
 
-#include "log/Log.h"
-#include "store/SharedStore.h"
-#include "updates/UpdateNotification.h"
+#include "app/updates/UpdateNotification.h"
+#include "kit/log/Log.h"
+#include "kit/store/SharedStore.h"
 
 #include <QDesktopServices>
 #include <QPointer>

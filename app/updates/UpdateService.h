@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updates/UpdateCheck.h"
+#include "app/updates/UpdateCheck.h"
 
 #include <QCoroTask>
 #include <QDateTime>

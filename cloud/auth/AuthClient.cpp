@@ -1,6 +1,6 @@
 #include "AuthClient.h"
 
-#include "Backend.h"
+#include "cloud/Backend.h"
 
 #include <QCoroSignal>
 #include <QCryptographicHash>

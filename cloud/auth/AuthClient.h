@@ -1,9 +1,9 @@
 #pragma once
 
-#include "auth/AuthError.h"
-#include "auth/AuthSession.h"
-#include "auth/SessionStore.h"
-#include "core/Result.h"
+#include "cloud/auth/AuthError.h"
+#include "cloud/auth/AuthSession.h"
+#include "cloud/auth/SessionStore.h"
+#include "kit/core/Result.h"
 
 #include <QByteArray>
 #include <QCoroTask>

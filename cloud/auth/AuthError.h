@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NetworkError.h"
+#include "cloud/NetworkError.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "AuthService.h"
 
-#include "AccessTokenProvider.h"
-#include "Backend.h"
-#include "ProxyService.h"
-#include "store/SharedStore.h"
+#include "cloud/AccessTokenProvider.h"
+#include "cloud/Backend.h"
+#include "cloud/ProxyService.h"
+#include "kit/store/SharedStore.h"
 
 #include <QCoroTimer>
 #include <QDesktopServices>

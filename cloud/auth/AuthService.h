@@ -1,7 +1,7 @@
 #pragma once
 
-#include "auth/AccountKind.h"
-#include "auth/AuthClient.h"
+#include "cloud/auth/AccountKind.h"
+#include "cloud/auth/AuthClient.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "auth/AuthUser.h"
+#include "cloud/auth/AuthUser.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "SecretServiceKeyring.h"
 
-#include "auth/SecretServicePrompt.h"
+#include "cloud/auth/SecretServicePrompt.h"
 
 #include <QCoroDBusPendingCall>
 #include <QDBusConnection>

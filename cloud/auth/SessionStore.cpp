@@ -1,7 +1,7 @@
 #include "SessionStore.h"
 
-#include "auth/SecretServiceKeyring.h"
-#include "log/Log.h"
+#include "cloud/auth/SecretServiceKeyring.h"
+#include "kit/log/Log.h"
 
 #include <QCoroSignal>
 #include <QPointer>

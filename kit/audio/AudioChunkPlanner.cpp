@@ -1,6 +1,6 @@
-#include "audio/AudioChunkPlanner.h"
+#include "kit/audio/AudioChunkPlanner.h"
 
-#include "audio/CaptureRate.h"
+#include "kit/audio/CaptureRate.h"
 
 #include <array>
 #include <cmath>

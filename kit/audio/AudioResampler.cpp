@@ -1,6 +1,6 @@
-#include "audio/AudioResampler.h"
+#include "kit/audio/AudioResampler.h"
 
-#include "audio/CaptureRate.h"
+#include "kit/audio/CaptureRate.h"
 
 #include <QtGlobal>
 

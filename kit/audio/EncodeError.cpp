@@ -1,4 +1,4 @@
-#include "audio/EncodeError.h"
+#include "kit/audio/EncodeError.h"
 
 QString EncodeError::description() const
 {

@@ -1,4 +1,4 @@
-#include "audio/OggOpusReader.h"
+#include "kit/audio/OggOpusReader.h"
 
 #include <QtEndian>
 

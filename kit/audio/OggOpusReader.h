@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Result.h"
+#include "kit/core/Result.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,7 +1,7 @@
-#include "audio/OpusEncoder.h"
+#include "kit/audio/OpusEncoder.h"
 
-#include "audio/OggOpusWriter.h"
-#include "audio/OpusFrameEncoder.h"
+#include "kit/audio/OggOpusWriter.h"
+#include "kit/audio/OpusFrameEncoder.h"
 
 #include <QRandomGenerator>
 

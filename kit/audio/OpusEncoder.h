@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio/EncodeError.h"
-#include "core/Result.h"
+#include "kit/audio/EncodeError.h"
+#include "kit/core/Result.h"
 
 #include <QByteArray>
 

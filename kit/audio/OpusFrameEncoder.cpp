@@ -1,4 +1,4 @@
-#include "audio/OpusFrameEncoder.h"
+#include "kit/audio/OpusFrameEncoder.h"
 
 #include <opus.h>
 

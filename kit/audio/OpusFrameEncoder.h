@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/CaptureRate.h"
+#include "kit/audio/CaptureRate.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
-#include "audio/WavEncoder.h"
+#include "kit/audio/WavEncoder.h"
 
-#include "audio/CaptureRate.h"
+#include "kit/audio/CaptureRate.h"
 
 #include <QtEndian>
 

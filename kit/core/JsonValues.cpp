@@ -1,4 +1,4 @@
-#include "core/JsonValues.h"
+#include "kit/core/JsonValues.h"
 
 #include <QTimeZone>
 

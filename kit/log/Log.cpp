@@ -1,4 +1,4 @@
-#include "log/Log.h"
+#include "kit/log/Log.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "store/DictationLanguage.h"
+#include "kit/store/DictationLanguage.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "store/InterfaceLanguage.h"
+#include "kit/store/InterfaceLanguage.h"
 
-#include "log/Log.h"
-#include "store/SettingsNotifier.h"
-#include "store/SharedStore.h"
+#include "kit/log/Log.h"
+#include "kit/store/SettingsNotifier.h"
+#include "kit/store/SharedStore.h"
 
 #include <QCoreApplication>
 

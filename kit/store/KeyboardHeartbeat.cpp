@@ -1,6 +1,6 @@
-#include "store/KeyboardHeartbeat.h"
+#include "kit/store/KeyboardHeartbeat.h"
 
-#include "store/SharedStore.h"
+#include "kit/store/SharedStore.h"
 
 KeyboardHeartbeat::KeyboardHeartbeat(QObject* parent)
     : QObject(parent)

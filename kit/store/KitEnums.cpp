@@ -1,4 +1,4 @@
-#include "store/KitEnums.h"
+#include "kit/store/KitEnums.h"
 
 #include <array>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/SettingsStore.h"
+#include "kit/store/SettingsStore.h"
 
 #include <QDateTime>
 #include <QString>

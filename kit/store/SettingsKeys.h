@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/DictationLanguage.h"
-#include "store/KitEnums.h"
-#include "store/SettingsKey.h"
+#include "kit/store/DictationLanguage.h"
+#include "kit/store/KitEnums.h"
+#include "kit/store/SettingsKey.h"
 
 // Every setting and small piece of persistent state: one row per key with its type, the value it
 // reads as when absent, and its file. Values written by other products (the companion keyboard)

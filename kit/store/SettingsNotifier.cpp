@@ -1,4 +1,4 @@
-#include "store/SettingsNotifier.h"
+#include "kit/store/SettingsNotifier.h"
 
 #include <QCoreApplication>
 #include <QThread>

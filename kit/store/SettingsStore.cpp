@@ -1,4 +1,4 @@
-#include "store/SettingsStore.h"
+#include "kit/store/SettingsStore.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "store/SharedStore.h"
+#include "kit/store/SharedStore.h"
 
-#include "log/Log.h"
-#include "store/SettingsNotifier.h"
+#include "kit/log/Log.h"
+#include "kit/store/SettingsNotifier.h"
 
 #include <QCoreApplication>
 #include <QDir>

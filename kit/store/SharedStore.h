@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/KitEnums.h"
-#include "store/SettingsKeys.h"
-#include "store/SettingsStore.h"
+#include "kit/store/KitEnums.h"
+#include "kit/store/SettingsKeys.h"
+#include "kit/store/SettingsStore.h"
 
 #include <QDateTime>
 #include <QList>

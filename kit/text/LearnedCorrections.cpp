@@ -1,7 +1,7 @@
-#include "text/LearnedCorrections.h"
+#include "kit/text/LearnedCorrections.h"
 
-#include "core/JsonValues.h"
-#include "store/SharedStore.h"
+#include "kit/core/JsonValues.h"
+#include "kit/store/SharedStore.h"
 
 #include <QFile>
 #include <QFileInfo>

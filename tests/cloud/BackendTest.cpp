@@ -1,7 +1,7 @@
-#include "Backend.h"
+#include "cloud/Backend.h"
 #include "CloudTestFixture.h"
-#include "RetryPolicy.h"
 #include "RunTask.h"
+#include "cloud/RetryPolicy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ChunkTextCache.h"
+#include "cloud/ChunkTextCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ContributionUploader.h"
+#include "cloud/ContributionUploader.h"
 #include "CloudTestFixture.h"
 #include "RunTask.h"
 

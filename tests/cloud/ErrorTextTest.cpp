@@ -1,7 +1,7 @@
-#include "CloudError.h"
-#include "ProxyError.h"
+#include "cloud/CloudError.h"
+#include "cloud/ProxyError.h"
 
-#include "store/InterfaceLanguage.h"
+#include "kit/store/InterfaceLanguage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "QuotaPayload.h"
+#include "cloud/QuotaPayload.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RetryPolicy.h"
+#include "cloud/RetryPolicy.h"
 
 #include <gtest/gtest.h>
 

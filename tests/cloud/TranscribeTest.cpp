@@ -1,7 +1,7 @@
 #include "CloudTestFixture.h"
 #include "RunTask.h"
 
-#include "audio/AudioChunkPlanner.h"
+#include "kit/audio/AudioChunkPlanner.h"
 
 #include <QJsonArray>
 #include <QTimeZone>

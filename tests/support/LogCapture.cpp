@@ -1,6 +1,6 @@
 #include "LogCapture.h"
 
-#include "log/Log.h"
+#include "kit/log/Log.h"
 
 #include <gtest/gtest.h>
 

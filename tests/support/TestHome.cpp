@@ -1,7 +1,7 @@
 #include "TestHome.h"
 
-#include "store/InterfaceLanguage.h"
-#include "store/SharedStore.h"
+#include "kit/store/InterfaceLanguage.h"
+#include "kit/store/SharedStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

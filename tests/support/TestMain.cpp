@@ -2,7 +2,7 @@
 // HOME for each test.
 #include "TestHome.h"
 
-#include "log/Log.h"
+#include "kit/log/Log.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

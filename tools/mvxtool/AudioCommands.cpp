@@ -1,11 +1,11 @@
 // Audio formats from a terminal: encode, decode, measure and plan chunks with the program's own code.
 #include "MvxCommand.h"
 
-#include "audio/AudioChunkPlanner.h"
-#include "audio/AudioFileDecoder.h"
-#include "audio/CaptureRate.h"
-#include "audio/OpusEncoder.h"
-#include "audio/WavEncoder.h"
+#include "app/audio/AudioFileDecoder.h"
+#include "kit/audio/AudioChunkPlanner.h"
+#include "kit/audio/CaptureRate.h"
+#include "kit/audio/OpusEncoder.h"
+#include "kit/audio/WavEncoder.h"
 
 #include <QFile>
 #include <QSaveFile>

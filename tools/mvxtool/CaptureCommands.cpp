@@ -1,9 +1,9 @@
 // Recording the default microphone from a terminal, through the program's own recorder.
 #include "MvxCommand.h"
 
-#include "audio/AudioRecorder.h"
-#include "audio/CaptureRate.h"
-#include "audio/WavEncoder.h"
+#include "app/audio/AudioRecorder.h"
+#include "kit/audio/CaptureRate.h"
+#include "kit/audio/WavEncoder.h"
 
 #include <QCoreApplication>
 #include <QSaveFile>

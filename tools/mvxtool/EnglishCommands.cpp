@@ -1,8 +1,8 @@
 // Trying the on-device English recogniser on a recording from a terminal.
 #include "MvxCommand.h"
 
-#include "audio/CaptureRate.h"
-#include "english/LocalEnglishTranscriber.h"
+#include "app/english/LocalEnglishTranscriber.h"
+#include "kit/audio/CaptureRate.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Checking the Amharic spelling of a file from a terminal, with the shipped resources and the
 // user's known words (personal dictionary, kept spellings, learned corrections).
 #include "MvxCommand.h"
-#include "text/spell/AmharicSpellChecker.h"
+#include "kit/text/spell/AmharicSpellChecker.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 // Inspecting and editing the shared settings from a terminal.
 #include "MvxCommand.h"
-#include "store/SharedStore.h"
+#include "kit/store/SharedStore.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // Teaching and trying the user's learned corrections from a terminal.
 #include "MvxCommand.h"
-#include "text/LearnedCorrections.h"
+#include "kit/text/LearnedCorrections.h"
 
 #include <cstdio>
 

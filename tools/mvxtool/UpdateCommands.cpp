@@ -2,8 +2,8 @@
 #include "MvxCommand.h"
 
 #if MERAVOX_UPDATES_ENABLED
-#include "store/SharedStore.h"
-#include "updates/UpdateCheck.h"
+#include "app/updates/UpdateCheck.h"
+#include "kit/store/SharedStore.h"
 
 #include <QCoroTask>
 

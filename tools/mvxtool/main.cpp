@@ -1,5 +1,5 @@
 #include "MvxCommand.h"
-#include "log/Log.h"
+#include "kit/log/Log.h"
 
 #include <QCoreApplication>
 

@@ -1,10 +1,10 @@
 // Builds the three spelling resources from a word list, real Amharic text and an optional
 // frequency list. Output is sorted and carries no dates, so the same inputs give the same bytes.
-#include "text/spell/AmharicSpellChecker.h"
-#include "text/spell/AttestedForms.h"
-#include "text/spell/Bloom.h"
-#include "text/spell/Ethiopic.h"
-#include "text/spell/StemAnalysis.h"
+#include "kit/text/spell/AmharicSpellChecker.h"
+#include "kit/text/spell/AttestedForms.h"
+#include "kit/text/spell/Bloom.h"
+#include "kit/text/spell/Ethiopic.h"
+#include "kit/text/spell/StemAnalysis.h"
 
 #include <QCoreApplication>
 #include <QDir>

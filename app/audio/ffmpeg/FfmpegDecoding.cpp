@@ -1,6 +1,6 @@
-#include "audio/ffmpeg/FfmpegDecoding.h"
+#include "app/audio/ffmpeg/FfmpegDecoding.h"
 
-#include "audio/CaptureRate.h"
+#include "kit/audio/CaptureRate.h"
 
 #include <QFile>
 #include <QFileInfo>

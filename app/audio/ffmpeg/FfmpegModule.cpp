@@ -1,7 +1,7 @@
-#include "audio/ffmpeg/FfmpegModule.h"
+#include "app/audio/ffmpeg/FfmpegModule.h"
 
-#include "audio/ffmpeg/FfmpegDecoding.h"
-#include "log/Log.h"
+#include "app/audio/ffmpeg/FfmpegDecoding.h"
+#include "kit/log/Log.h"
 
 #include <QDir>
 #include <QFile>

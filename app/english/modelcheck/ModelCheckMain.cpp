@@ -4,7 +4,7 @@
 // the whole process on some damaged files, so Meravox runs this program first and loads only a
 // model that passed. Exit status: 0 sound, 1 usage, 2 does not load, 3 does not decode, 4 the
 // library gave up (it calls exit()).
-#include "english/PocketSphinxConfig.h"
+#include "app/english/PocketSphinxConfig.h"
 
 #include <sphinxbase/err.h>
 

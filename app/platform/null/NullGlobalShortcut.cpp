@@ -1,4 +1,4 @@
-#include "platform/null/NullGlobalShortcut.h"
+#include "app/platform/null/NullGlobalShortcut.h"
 
 Result<void, ShortcutError> NullGlobalShortcut::grab(const QKeySequence& sequence)
 {

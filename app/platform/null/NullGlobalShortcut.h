@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/GlobalShortcut.h"
+#include "app/platform/GlobalShortcut.h"
 
 // A desktop without a session-wide key grab; `meravox --toggle` is the way in.
 class NullGlobalShortcut : public GlobalShortcut {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/OverlayWindowHints.h"
+#include "app/platform/OverlayWindowHints.h"
 
 // A desktop we cannot give window hints to: Qt's flags and window mask are all the overlay gets.
 class NullOverlayWindowHints : public OverlayWindowHints {

@@ -1,4 +1,4 @@
-#include "platform/null/NullPaster.h"
+#include "app/platform/null/NullPaster.h"
 
 QCoro::Task<bool> NullPaster::sendPasteChord(std::optional<RunningApplication>)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Paster.h"
+#include "app/platform/Paster.h"
 
 // No way to type into other applications: every paste ends as "copied only".
 class NullPaster : public Paster {

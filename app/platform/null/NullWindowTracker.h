@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WindowTracker.h"
+#include "app/platform/WindowTracker.h"
 
 // No view of other applications' windows.
 class NullWindowTracker : public WindowTracker {

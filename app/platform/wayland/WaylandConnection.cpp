@@ -1,6 +1,6 @@
-#include "platform/wayland/WaylandConnection.h"
+#include "app/platform/wayland/WaylandConnection.h"
 
-#include "log/Log.h"
+#include "kit/log/Log.h"
 
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"

@@ -1,7 +1,7 @@
-#include "platform/wayland/WlrDataControlClipboard.h"
+#include "app/platform/wayland/WlrDataControlClipboard.h"
 
-#include "platform/QtClipboard.h"
-#include "platform/wayland/WaylandConnection.h"
+#include "app/platform/QtClipboard.h"
+#include "app/platform/wayland/WaylandConnection.h"
 
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 

@@ -1,4 +1,4 @@
-#include "platform/wayland/WlrKeymap.h"
+#include "app/platform/wayland/WlrKeymap.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/PasteChord.h"
+#include "app/platform/PasteChord.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
-#include "platform/wayland/WlrToplevelTracker.h"
+#include "app/platform/wayland/WlrToplevelTracker.h"
 
-#include "platform/wayland/WaylandConnection.h"
+#include "app/platform/wayland/WaylandConnection.h"
 
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 

@@ -1,9 +1,9 @@
-#include "platform/wayland/WlrVirtualKeyboardPaster.h"
+#include "app/platform/wayland/WlrVirtualKeyboardPaster.h"
 
-#include "log/Log.h"
-#include "platform/Clipboard.h"
-#include "platform/wayland/WaylandConnection.h"
-#include "platform/wayland/WlrToplevelTracker.h"
+#include "app/platform/Clipboard.h"
+#include "app/platform/wayland/WaylandConnection.h"
+#include "app/platform/wayland/WlrToplevelTracker.h"
+#include "kit/log/Log.h"
 
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Paster.h"
-#include "platform/wayland/WlrKeymap.h"
+#include "app/platform/Paster.h"
+#include "app/platform/wayland/WlrKeymap.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "platform/x11/X11Connection.h"
+#include "app/platform/x11/X11Connection.h"
 
-#include "platform/x11/XcbReply.h"
+#include "app/platform/x11/XcbReply.h"
 
 #include <QAbstractEventDispatcher>
 #include <QSocketNotifier>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/RunningApplication.h"
-#include "platform/x11/XcbAtomCache.h"
+#include "app/platform/RunningApplication.h"
+#include "app/platform/x11/XcbAtomCache.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "platform/x11/X11KeyLender.h"
+#include "app/platform/x11/X11KeyLender.h"
 
-#include "log/Log.h"
-#include "platform/x11/XcbReply.h"
+#include "app/platform/x11/XcbReply.h"
+#include "kit/log/Log.h"
 
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>

@@ -1,6 +1,6 @@
-#include "platform/x11/X11OverlayWindowHints.h"
+#include "app/platform/x11/X11OverlayWindowHints.h"
 
-#include "platform/x11/XcbReply.h"
+#include "app/platform/x11/XcbReply.h"
 
 #include <QGuiApplication>
 #include <QWindow>

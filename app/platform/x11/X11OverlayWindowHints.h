@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/OverlayWindowHints.h"
-#include "platform/x11/XcbAtomCache.h"
+#include "app/platform/OverlayWindowHints.h"
+#include "app/platform/x11/XcbAtomCache.h"
 
 #include <memory>
 #include <vector>

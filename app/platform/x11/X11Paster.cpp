@@ -1,11 +1,11 @@
-#include "platform/x11/X11Paster.h"
+#include "app/platform/x11/X11Paster.h"
 
-#include "log/Log.h"
-#include "platform/Clipboard.h"
-#include "platform/PasteChord.h"
-#include "platform/x11/X11Connection.h"
-#include "platform/x11/X11KeyLender.h"
-#include "platform/x11/XcbReply.h"
+#include "app/platform/Clipboard.h"
+#include "app/platform/PasteChord.h"
+#include "app/platform/x11/X11Connection.h"
+#include "app/platform/x11/X11KeyLender.h"
+#include "app/platform/x11/XcbReply.h"
+#include "kit/log/Log.h"
 
 #include <QCoroTimer>
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
-#include "platform/x11/X11SelectionReader.h"
+#include "app/platform/x11/X11SelectionReader.h"
 
-#include "platform/QtClipboard.h"
-#include "platform/x11/XcbReply.h"
+#include "app/platform/QtClipboard.h"
+#include "app/platform/x11/XcbReply.h"
 
 #include <QDeadlineTimer>
 

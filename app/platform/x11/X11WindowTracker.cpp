@@ -1,7 +1,7 @@
-#include "platform/x11/X11WindowTracker.h"
+#include "app/platform/x11/X11WindowTracker.h"
 
-#include "platform/x11/X11Connection.h"
-#include "platform/x11/XcbReply.h"
+#include "app/platform/x11/X11Connection.h"
+#include "app/platform/x11/XcbReply.h"
 
 #include <xcb/xinput.h>
 

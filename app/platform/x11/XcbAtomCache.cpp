@@ -1,6 +1,6 @@
-#include "platform/x11/XcbAtomCache.h"
+#include "app/platform/x11/XcbAtomCache.h"
 
-#include "platform/x11/XcbReply.h"
+#include "app/platform/x11/XcbReply.h"
 
 xcb_atom_t XcbAtomCache::atom(const QByteArray& name)
 {

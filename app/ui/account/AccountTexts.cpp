@@ -1,4 +1,4 @@
-#include "ui/account/AccountTexts.h"
+#include "app/ui/account/AccountTexts.h"
 
 #include <QCoreApplication>
 

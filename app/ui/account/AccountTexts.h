@@ -1,6 +1,6 @@
 #pragma once
 
-#include "auth/AccountKind.h"
+#include "cloud/auth/AccountKind.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
-#include "ui/account/AccountView.h"
+#include "app/ui/account/AccountView.h"
 
-#include "auth/AuthService.h"
-#include "core/QuotaModel.h"
-#include "ui/Appearance.h"
-#include "ui/Symbol.h"
-#include "ui/account/AccountTexts.h"
-#include "ui/account/BusySpinner.h"
-#include "ui/main/MvxCard.h"
-#include "ui/popover/PopoverStyle.h"
+#include "app/core/QuotaModel.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/Symbol.h"
+#include "app/ui/account/AccountTexts.h"
+#include "app/ui/account/BusySpinner.h"
+#include "app/ui/main/MvxCard.h"
+#include "app/ui/popover/PopoverStyle.h"
+#include "cloud/auth/AuthService.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

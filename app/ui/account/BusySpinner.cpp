@@ -1,4 +1,4 @@
-#include "ui/account/BusySpinner.h"
+#include "app/ui/account/BusySpinner.h"
 
 #include <QPainter>
 

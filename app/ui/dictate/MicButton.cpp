@@ -1,8 +1,8 @@
-#include "ui/dictate/MicButton.h"
+#include "app/ui/dictate/MicButton.h"
 
-#include "core/AppState.h"
-#include "ui/Appearance.h"
-#include "ui/Symbol.h"
+#include "app/core/AppState.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/Symbol.h"
 
 #include <QEvent>
 #include <QPainter>

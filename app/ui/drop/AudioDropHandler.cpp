@@ -1,8 +1,8 @@
-#include "ui/drop/AudioDropHandler.h"
+#include "app/ui/drop/AudioDropHandler.h"
 
-#include "core/FileJobs.h"
-#include "log/Log.h"
-#include "ui/drop/LinkDownloader.h"
+#include "app/core/FileJobs.h"
+#include "app/ui/drop/LinkDownloader.h"
+#include "kit/log/Log.h"
 
 #include <QMimeData>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "ui/drop/AudioDropHostingView.h"
+#include "app/ui/drop/AudioDropHostingView.h"
 
-#include "ui/drop/AudioDropHandler.h"
+#include "app/ui/drop/AudioDropHandler.h"
 
 #include <QChildEvent>
 #include <QDragEnterEvent>

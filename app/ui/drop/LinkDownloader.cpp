@@ -1,8 +1,8 @@
-#include "ui/drop/LinkDownloader.h"
+#include "app/ui/drop/LinkDownloader.h"
 
-#include "Backend.h"
-#include "core/FileJobs.h"
-#include "ui/drop/PromiseBatch.h"
+#include "app/core/FileJobs.h"
+#include "app/ui/drop/PromiseBatch.h"
+#include "cloud/Backend.h"
 
 #include <QCoroNetworkReply>
 #include <QCoroTimer>

@@ -1,4 +1,4 @@
-#include "ui/drop/PromiseBatch.h"
+#include "app/ui/drop/PromiseBatch.h"
 
 PromiseBatch::PromiseBatch(QStringList names)
     : expectedCount(int(names.size()))

@@ -1,7 +1,7 @@
-#include "ui/editor/AmharicTextEditor.h"
+#include "app/ui/editor/AmharicTextEditor.h"
 
-#include "store/SharedStore.h"
-#include "ui/editor/SpellingController.h"
+#include "app/ui/editor/SpellingController.h"
+#include "kit/store/SharedStore.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/editor/DropThroughTextView.h"
+#include "app/ui/editor/DropThroughTextView.h"
 
 #include <QList>
 #include <QTextCursor>

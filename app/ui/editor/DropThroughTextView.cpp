@@ -1,4 +1,4 @@
-#include "ui/editor/DropThroughTextView.h"
+#include "app/ui/editor/DropThroughTextView.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>

@@ -1,9 +1,9 @@
-#include "ui/editor/SpellcheckRender.h"
+#include "app/ui/editor/SpellcheckRender.h"
 
-#include "store/InterfaceLanguage.h"
-#include "ui/WidgetPicture.h"
-#include "ui/editor/AmharicTextEditor.h"
-#include "ui/editor/SpellingController.h"
+#include "app/ui/WidgetPicture.h"
+#include "app/ui/editor/AmharicTextEditor.h"
+#include "app/ui/editor/SpellingController.h"
+#include "kit/store/InterfaceLanguage.h"
 
 #include <QAction>
 #include <QApplication>

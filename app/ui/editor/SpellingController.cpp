@@ -1,6 +1,6 @@
-#include "ui/editor/SpellingController.h"
+#include "app/ui/editor/SpellingController.h"
 
-#include "ui/editor/DropThroughTextView.h"
+#include "app/ui/editor/DropThroughTextView.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/spell/AmharicSpellChecker.h"
+#include "kit/text/spell/AmharicSpellChecker.h"
 
 #include <QCoroTask>
 #include <QDialog>

@@ -1,10 +1,10 @@
-#include "ui/history/HistoryCardDelegate.h"
+#include "app/ui/history/HistoryCardDelegate.h"
 
-#include "ui/Appearance.h"
-#include "ui/Symbol.h"
-#include "ui/history/HistoryListModel.h"
-#include "ui/main/MvxCard.h"
-#include "ui/popover/PopoverStyle.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/Symbol.h"
+#include "app/ui/history/HistoryListModel.h"
+#include "app/ui/main/MvxCard.h"
+#include "app/ui/popover/PopoverStyle.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

@@ -1,8 +1,8 @@
-#include "ui/history/HistoryListModel.h"
+#include "app/ui/history/HistoryListModel.h"
 
-#include "history/HistorySearch.h"
-#include "history/TranscriptionHistory.h"
-#include "store/InterfaceLanguage.h"
+#include "app/history/HistorySearch.h"
+#include "app/history/TranscriptionHistory.h"
+#include "kit/store/InterfaceLanguage.h"
 
 #include <QRegularExpression>
 

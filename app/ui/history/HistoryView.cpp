@@ -1,12 +1,12 @@
-#include "ui/history/HistoryView.h"
+#include "app/ui/history/HistoryView.h"
 
-#include "history/TranscriptionHistory.h"
-#include "platform/Clipboard.h"
-#include "ui/Appearance.h"
-#include "ui/Symbol.h"
-#include "ui/history/HistoryCardDelegate.h"
-#include "ui/history/HistoryListModel.h"
-#include "ui/popover/PopoverStyle.h"
+#include "app/history/TranscriptionHistory.h"
+#include "app/platform/Clipboard.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/Symbol.h"
+#include "app/ui/history/HistoryCardDelegate.h"
+#include "app/ui/history/HistoryListModel.h"
+#include "app/ui/popover/PopoverStyle.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "ui/history/SampleHistory.h"
+#include "app/ui/history/SampleHistory.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "ui/impact/ImpactRender.h"
+#include "app/ui/impact/ImpactRender.h"
 
-#include "history/TranscriptionHistory.h"
-#include "store/InterfaceLanguage.h"
-#include "ui/Appearance.h"
-#include "ui/WidgetPicture.h"
-#include "ui/history/SampleHistory.h"
-#include "ui/impact/ImpactView.h"
-#include "ui/main/MainWindowController.h"
+#include "app/history/TranscriptionHistory.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/WidgetPicture.h"
+#include "app/ui/history/SampleHistory.h"
+#include "app/ui/impact/ImpactView.h"
+#include "app/ui/main/MainWindowController.h"
+#include "kit/store/InterfaceLanguage.h"
 
 #include <QApplication>
 #include <QDir>

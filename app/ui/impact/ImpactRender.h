@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CommandLine.h"
+#include "app/core/CommandLine.h"
 
 // `meravox --render-impact [PATH] [dark]`: draws the Impact page over a sample history into a PNG
 // at twice its size, as tall as the page's content, and exits. The user's history is neither read

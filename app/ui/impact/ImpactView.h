@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/ImpactModel.h"
+#include "app/history/ImpactModel.h"
 
 #include <QDateTime>
 #include <QScrollArea>

@@ -1,8 +1,8 @@
-#include "ui/impact/PeriodPicker.h"
+#include "app/ui/impact/PeriodPicker.h"
 
-#include "ui/Appearance.h"
-#include "ui/main/MvxCard.h"
-#include "ui/popover/PopoverStyle.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/main/MvxCard.h"
+#include "app/ui/popover/PopoverStyle.h"
 
 #include <QEvent>
 #include <QKeyEvent>

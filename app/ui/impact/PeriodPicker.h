@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/ImpactPeriod.h"
+#include "app/history/ImpactPeriod.h"
 
 #include <QWidget>
 

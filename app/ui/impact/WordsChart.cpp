@@ -1,9 +1,9 @@
-#include "ui/impact/WordsChart.h"
+#include "app/ui/impact/WordsChart.h"
 
-#include "history/ImpactFormat.h"
-#include "ui/Appearance.h"
-#include "ui/history/HistoryListModel.h"
-#include "ui/popover/PopoverStyle.h"
+#include "app/history/ImpactFormat.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/history/HistoryListModel.h"
+#include "app/ui/popover/PopoverStyle.h"
 
 #include <QCoreApplication>
 #include <QHelpEvent>

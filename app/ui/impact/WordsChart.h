@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/DailyWords.h"
+#include "app/history/DailyWords.h"
 
 #include <QWidget>
 

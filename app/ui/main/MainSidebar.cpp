@@ -1,8 +1,8 @@
-#include "ui/main/MainSidebar.h"
+#include "app/ui/main/MainSidebar.h"
 
-#include "core/AppState.h"
-#include "ui/Appearance.h"
-#include "ui/Symbol.h"
+#include "app/core/AppState.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/Symbol.h"
 
 #include <QEvent>
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "ui/main/MainTab.h"
+#include "app/ui/main/MainTab.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
-#include "ui/main/MainWindowView.h"
+#include "app/ui/main/MainWindowView.h"
 
-#include "core/AppState.h"
-#include "ui/main/MainSidebar.h"
-#include "ui/popover/DropTargetOverlay.h"
+#include "app/core/AppState.h"
+#include "app/ui/main/MainSidebar.h"
+#include "app/ui/popover/DropTargetOverlay.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/MainTab.h"
+#include "app/ui/main/MainTab.h"
 
 #include <QWidget>
 

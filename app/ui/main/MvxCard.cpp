@@ -1,6 +1,6 @@
-#include "ui/main/MvxCard.h"
+#include "app/ui/main/MvxCard.h"
 
-#include "ui/Appearance.h"
+#include "app/ui/Appearance.h"
 
 #include <QPainter>
 #include <QPainterPath>

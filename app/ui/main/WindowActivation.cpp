@@ -1,4 +1,4 @@
-#include "ui/main/WindowActivation.h"
+#include "app/ui/main/WindowActivation.h"
 
 #include <QGuiApplication>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CommandLine.h"
+#include "app/core/CommandLine.h"
 
 // `meravox --render-window TAB [PATH] [dark] [sample]`: draws the main window at 900 × 620 on one
 // tab into a PNG at twice its size, with throwaway settings and history (the user's files are

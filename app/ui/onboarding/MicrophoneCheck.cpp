@@ -1,6 +1,6 @@
-#include "ui/onboarding/MicrophoneCheck.h"
+#include "app/ui/onboarding/MicrophoneCheck.h"
 
-#include "audio/Recorder.h"
+#include "app/audio/Recorder.h"
 
 MicrophoneCheck::MicrophoneCheck(RecorderFactory factory, QObject* parent)
     : QObject(parent)

@@ -1,13 +1,13 @@
-#include "ui/onboarding/OnboardingRender.h"
+#include "app/ui/onboarding/OnboardingRender.h"
 
-#include "audio/NoMicrophone.h"
-#include "core/AppState.h"
-#include "history/TranscriptionHistory.h"
-#include "platform/PlatformLoader.h"
-#include "store/InterfaceLanguage.h"
-#include "ui/Appearance.h"
-#include "ui/WidgetPicture.h"
-#include "ui/onboarding/OnboardingWindowController.h"
+#include "app/audio/NoMicrophone.h"
+#include "app/core/AppState.h"
+#include "app/history/TranscriptionHistory.h"
+#include "app/platform/PlatformLoader.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/WidgetPicture.h"
+#include "app/ui/onboarding/OnboardingWindowController.h"
+#include "kit/store/InterfaceLanguage.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CommandLine.h"
+#include "app/core/CommandLine.h"
 
 // `meravox --render-onboarding [PATH] [dark] [page=N]`: draws one page of the setup window at
 // 560 × 520 into a PNG at twice its size, with throwaway settings (the user's are neither read

@@ -1,8 +1,8 @@
-#include "ui/onboarding/OnboardingWindowController.h"
+#include "app/ui/onboarding/OnboardingWindowController.h"
 
-#include "store/SettingsKeys.h"
-#include "store/SharedStore.h"
-#include "ui/main/WindowActivation.h"
+#include "app/ui/main/WindowActivation.h"
+#include "kit/store/SettingsKeys.h"
+#include "kit/store/SharedStore.h"
 
 #include <QCloseEvent>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/onboarding/OnboardingView.h"
+#include "app/ui/onboarding/OnboardingView.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/main/MvxCard.h"
+#include "app/ui/main/MvxCard.h"
 
 class QLabel;
 class QPushButton;

@@ -1,6 +1,6 @@
-#include "ui/onboarding/ProgressDots.h"
+#include "app/ui/onboarding/ProgressDots.h"
 
-#include "ui/popover/PopoverStyle.h"
+#include "app/ui/popover/PopoverStyle.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "ui/pill/DictationHUDController.h"
+#include "app/ui/pill/DictationHUDController.h"
 
-#include "platform/OverlayWindowHints.h"
-#include "ui/pill/DictationHUDView.h"
-#include "ui/pill/HUDHostingView.h"
+#include "app/platform/OverlayWindowHints.h"
+#include "app/ui/pill/DictationHUDView.h"
+#include "app/ui/pill/HUDHostingView.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,14 +1,14 @@
-#include "ui/pill/DictationHUDView.h"
+#include "app/ui/pill/DictationHUDView.h"
 
-#include "audio/Recorder.h"
-#include "core/FileJobs.h"
-#include "platform/MotionPreference.h"
-#include "ui/Appearance.h"
-#include "ui/Symbol.h"
-#include "ui/VoiceMeter.h"
-#include "ui/pill/HUDButton.h"
-#include "ui/pill/HUDHostingView.h"
-#include "ui/pill/RecordingDot.h"
+#include "app/audio/Recorder.h"
+#include "app/core/FileJobs.h"
+#include "app/platform/MotionPreference.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/Symbol.h"
+#include "app/ui/VoiceMeter.h"
+#include "app/ui/pill/HUDButton.h"
+#include "app/ui/pill/HUDHostingView.h"
+#include "app/ui/pill/RecordingDot.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/AppState.h"
-#include "core/RecordingCeiling.h"
+#include "app/core/AppState.h"
+#include "app/core/RecordingCeiling.h"
 
 #include <QColor>
 #include <QDateTime>

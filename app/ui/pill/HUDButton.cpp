@@ -1,7 +1,7 @@
-#include "ui/pill/HUDButton.h"
+#include "app/ui/pill/HUDButton.h"
 
-#include "ui/Appearance.h"
-#include "ui/Symbol.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/Symbol.h"
 
 #include <QEnterEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "ui/pill/HUDHostingView.h"
+#include "app/ui/pill/HUDHostingView.h"
 
-#include "platform/OverlayWindowHints.h"
+#include "app/platform/OverlayWindowHints.h"
 
 #include <QPainter>
 #include <QPolygonF>

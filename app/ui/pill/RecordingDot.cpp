@@ -1,6 +1,6 @@
-#include "ui/pill/RecordingDot.h"
+#include "app/ui/pill/RecordingDot.h"
 
-#include "ui/Appearance.h"
+#include "app/ui/Appearance.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "ui/popover/Chip.h"
+#include "app/ui/popover/Chip.h"
 
-#include "ui/Appearance.h"
-#include "ui/popover/PopoverStyle.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/popover/PopoverStyle.h"
 
 #include <QFocusEvent>
 #include <QPainter>

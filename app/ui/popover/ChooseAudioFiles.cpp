@@ -1,7 +1,7 @@
-#include "ui/popover/ChooseAudioFiles.h"
+#include "app/ui/popover/ChooseAudioFiles.h"
 
-#include "core/AppState.h"
-#include "core/FileJobs.h"
+#include "app/core/AppState.h"
+#include "app/core/FileJobs.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
-#include "ui/popover/DropTargetOverlay.h"
+#include "app/ui/popover/DropTargetOverlay.h"
 
-#include "ui/Appearance.h"
-#include "ui/Symbol.h"
-#include "ui/popover/PopoverStyle.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/Symbol.h"
+#include "app/ui/popover/PopoverStyle.h"
 
 #include <QEvent>
 #include <QPainter>

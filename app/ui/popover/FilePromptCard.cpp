@@ -1,9 +1,9 @@
-#include "ui/popover/FilePromptCard.h"
+#include "app/ui/popover/FilePromptCard.h"
 
-#include "core/FileJobs.h"
-#include "ui/Appearance.h"
-#include "ui/Symbol.h"
-#include "ui/popover/PopoverStyle.h"
+#include "app/core/FileJobs.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/Symbol.h"
+#include "app/ui/popover/PopoverStyle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "ui/popover/GearMenu.h"
+#include "app/ui/popover/GearMenu.h"
 
-#include "core/AppState.h"
-#include "ui/popover/ChooseAudioFiles.h"
+#include "app/core/AppState.h"
+#include "app/ui/popover/ChooseAudioFiles.h"
 
 #include <QAction>
 #include <QCoreApplication>

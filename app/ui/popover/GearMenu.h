@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/popover/IconButton.h"
+#include "app/ui/popover/IconButton.h"
 
 class AppState;
 class QAction;

@@ -1,7 +1,7 @@
-#include "ui/popover/IconButton.h"
+#include "app/ui/popover/IconButton.h"
 
-#include "ui/Symbol.h"
-#include "ui/popover/PopoverStyle.h"
+#include "app/ui/Symbol.h"
+#include "app/ui/popover/PopoverStyle.h"
 
 #include <QFocusEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "ui/popover/LanguageChips.h"
+#include "app/ui/popover/LanguageChips.h"
 
-#include "ui/popover/Chip.h"
+#include "app/ui/popover/Chip.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

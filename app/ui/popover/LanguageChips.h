@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/AppState.h"
+#include "app/core/AppState.h"
 
 #include <QList>
 #include <QWidget>

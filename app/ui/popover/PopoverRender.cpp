@@ -1,14 +1,14 @@
-#include "ui/popover/PopoverRender.h"
+#include "app/ui/popover/PopoverRender.h"
 
-#include "audio/NoMicrophone.h"
-#include "core/AppState.h"
-#include "history/TranscriptionHistory.h"
-#include "platform/PlatformLoader.h"
-#include "store/InterfaceLanguage.h"
-#include "store/SharedStore.h"
-#include "ui/Appearance.h"
-#include "ui/WidgetPicture.h"
-#include "ui/popover/MainPopoverView.h"
+#include "app/audio/NoMicrophone.h"
+#include "app/core/AppState.h"
+#include "app/history/TranscriptionHistory.h"
+#include "app/platform/PlatformLoader.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/WidgetPicture.h"
+#include "app/ui/popover/MainPopoverView.h"
+#include "kit/store/InterfaceLanguage.h"
+#include "kit/store/SharedStore.h"
 
 #include <QApplication>
 #include <QDateTime>

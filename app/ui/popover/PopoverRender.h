@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CommandLine.h"
+#include "app/core/CommandLine.h"
 
 // `meravox --render-popover`: draws the popover into a PNG at twice its size and exits, without
 // a tray icon, a running instance or a microphone. Builds its own QApplication.

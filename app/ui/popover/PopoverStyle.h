@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Appearance.h"
+#include "app/ui/Appearance.h"
 
 #include <QColor>
 #include <QPalette>

@@ -1,7 +1,7 @@
-#include "ui/popover/ProductWordmark.h"
+#include "app/ui/popover/ProductWordmark.h"
 
-#include "ui/Appearance.h"
-#include "ui/popover/PopoverStyle.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/popover/PopoverStyle.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

@@ -1,8 +1,8 @@
-#include "ui/popover/QuotaChip.h"
+#include "app/ui/popover/QuotaChip.h"
 
-#include "core/AppState.h"
-#include "ui/Appearance.h"
-#include "ui/popover/PopoverStyle.h"
+#include "app/core/AppState.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/popover/PopoverStyle.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "ui/popover/RecordButton.h"
+#include "app/ui/popover/RecordButton.h"
 
-#include "core/AppState.h"
-#include "ui/Appearance.h"
-#include "ui/Symbol.h"
-#include "ui/popover/PopoverStyle.h"
+#include "app/core/AppState.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/Symbol.h"
+#include "app/ui/popover/PopoverStyle.h"
 
 #include <QEvent>
 #include <QFocusEvent>

@@ -1,9 +1,9 @@
-#include "ui/popover/TranscriptBox.h"
+#include "app/ui/popover/TranscriptBox.h"
 
-#include "platform/Clipboard.h"
-#include "ui/Appearance.h"
-#include "ui/popover/IconButton.h"
-#include "ui/popover/PopoverStyle.h"
+#include "app/platform/Clipboard.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/popover/IconButton.h"
+#include "app/ui/popover/PopoverStyle.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
-#include "ui/settings/AboutSection.h"
+#include "app/ui/settings/AboutSection.h"
 
-#include "store/InterfaceLanguage.h"
+#include "kit/store/InterfaceLanguage.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "ui/settings/AccuracySection.h"
+#include "app/ui/settings/AccuracySection.h"
 
-#include "core/AppState.h"
-#include "ui/settings/ToggleRow.h"
+#include "app/core/AppState.h"
+#include "app/ui/settings/ToggleRow.h"
 
 #include <QVBoxLayout>
 

@@ -1,9 +1,9 @@
-#include "ui/settings/DictionarySection.h"
+#include "app/ui/settings/DictionarySection.h"
 
-#include "store/SettingsKeys.h"
-#include "store/SettingsNotifier.h"
-#include "store/SharedStore.h"
-#include "ui/settings/FlowChips.h"
+#include "app/ui/settings/FlowChips.h"
+#include "kit/store/SettingsKeys.h"
+#include "kit/store/SettingsNotifier.h"
+#include "kit/store/SharedStore.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

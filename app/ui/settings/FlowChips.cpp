@@ -1,7 +1,7 @@
-#include "ui/settings/FlowChips.h"
+#include "app/ui/settings/FlowChips.h"
 
-#include "ui/popover/PopoverStyle.h"
-#include "ui/settings/FlowLayout.h"
+#include "app/ui/popover/PopoverStyle.h"
+#include "app/ui/settings/FlowLayout.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "ui/settings/FlowLayout.h"
+#include "app/ui/settings/FlowLayout.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
-#include "ui/settings/GeneralSection.h"
+#include "app/ui/settings/GeneralSection.h"
 
-#include "platform/LoginItem.h"
-#include "ui/Appearance.h"
-#include "ui/settings/ToggleRow.h"
+#include "app/platform/LoginItem.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/settings/ToggleRow.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

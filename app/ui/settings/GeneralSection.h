@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/LoginItemError.h"
-#include "ui/settings/SettingsSection.h"
+#include "app/platform/LoginItemError.h"
+#include "app/ui/settings/SettingsSection.h"
 
 #include <optional>
 

@@ -1,13 +1,13 @@
-#include "ui/settings/LanguageSection.h"
+#include "app/ui/settings/LanguageSection.h"
 
-#include "core/AppState.h"
-#include "store/InterfaceLanguage.h"
-#include "ui/Appearance.h"
-#include "ui/popover/Chip.h"
-#include "ui/popover/LanguageChips.h"
-#include "ui/popover/PopoverStyle.h"
-#include "ui/settings/LocalModelRow.h"
-#include "ui/settings/ToggleRow.h"
+#include "app/core/AppState.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/popover/Chip.h"
+#include "app/ui/popover/LanguageChips.h"
+#include "app/ui/popover/PopoverStyle.h"
+#include "app/ui/settings/LocalModelRow.h"
+#include "app/ui/settings/ToggleRow.h"
+#include "kit/store/InterfaceLanguage.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "ui/settings/LocalModelRow.h"
+#include "app/ui/settings/LocalModelRow.h"
 
-#include "core/AppState.h"
-#include "core/LocalEnglishReadiness.h"
-#include "english/LocalEnglishTranscriber.h"
-#include "english/ModelInstallError.h"
-#include "ui/Appearance.h"
+#include "app/core/AppState.h"
+#include "app/core/LocalEnglishReadiness.h"
+#include "app/english/LocalEnglishTranscriber.h"
+#include "app/english/ModelInstallError.h"
+#include "app/ui/Appearance.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

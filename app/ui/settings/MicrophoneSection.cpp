@@ -1,12 +1,12 @@
-#include "ui/settings/MicrophoneSection.h"
+#include "app/ui/settings/MicrophoneSection.h"
 
-#include "audio/AudioRecorder.h"
-#include "audio/MicrophoneChoice.h"
-#include "core/AppState.h"
-#include "store/SettingsKeys.h"
-#include "store/SettingsNotifier.h"
-#include "ui/Appearance.h"
-#include "ui/VoiceMeter.h"
+#include "app/audio/AudioRecorder.h"
+#include "app/audio/MicrophoneChoice.h"
+#include "app/core/AppState.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/VoiceMeter.h"
+#include "kit/store/SettingsKeys.h"
+#include "kit/store/SettingsNotifier.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

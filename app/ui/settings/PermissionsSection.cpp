@@ -1,12 +1,12 @@
-#include "ui/settings/PermissionsSection.h"
+#include "app/ui/settings/PermissionsSection.h"
 
-#include "audio/MicrophoneChoice.h"
-#include "core/AppState.h"
-#include "platform/Paster.h"
-#include "platform/Platform.h"
-#include "ui/Appearance.h"
-#include "ui/Symbol.h"
-#include "ui/popover/PopoverStyle.h"
+#include "app/audio/MicrophoneChoice.h"
+#include "app/core/AppState.h"
+#include "app/platform/Paster.h"
+#include "app/platform/Platform.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/Symbol.h"
+#include "app/ui/popover/PopoverStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "ui/settings/PlanSection.h"
+#include "app/ui/settings/PlanSection.h"
 
-#include "core/AppState.h"
-#include "ui/Appearance.h"
-#include "ui/popover/PopoverStyle.h"
-#include "ui/settings/SettingsTexts.h"
+#include "app/core/AppState.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/popover/PopoverStyle.h"
+#include "app/ui/settings/SettingsTexts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/settings/SettingsSection.h"
+#include "app/ui/settings/SettingsSection.h"
 
 class AppState;
 class QLabel;

@@ -1,7 +1,7 @@
-#include "ui/settings/PrivacySection.h"
+#include "app/ui/settings/PrivacySection.h"
 
-#include "core/AppState.h"
-#include "ui/settings/ToggleRow.h"
+#include "app/core/AppState.h"
+#include "app/ui/settings/ToggleRow.h"
 
 #include <QVBoxLayout>
 

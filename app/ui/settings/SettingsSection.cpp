@@ -1,8 +1,8 @@
-#include "ui/settings/SettingsSection.h"
+#include "app/ui/settings/SettingsSection.h"
 
-#include "ui/Appearance.h"
-#include "ui/main/MvxCard.h"
-#include "ui/popover/PopoverStyle.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/main/MvxCard.h"
+#include "app/ui/popover/PopoverStyle.h"
 
 #include <QEvent>
 #include <QLabel>

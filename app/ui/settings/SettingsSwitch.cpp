@@ -1,6 +1,6 @@
-#include "ui/settings/SettingsSwitch.h"
+#include "app/ui/settings/SettingsSwitch.h"
 
-#include "ui/popover/PopoverStyle.h"
+#include "app/ui/popover/PopoverStyle.h"
 
 #include <QPainter>
 

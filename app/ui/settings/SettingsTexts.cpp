@@ -1,4 +1,4 @@
-#include "ui/settings/SettingsTexts.h"
+#include "app/ui/settings/SettingsTexts.h"
 
 #include <QCoreApplication>
 

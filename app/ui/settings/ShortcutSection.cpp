@@ -1,9 +1,9 @@
-#include "ui/settings/ShortcutSection.h"
+#include "app/ui/settings/ShortcutSection.h"
 
-#include "platform/GlobalShortcut.h"
-#include "ui/shortcut/ShortcutRecorder.h"
-#include "ui/shortcut/ShortcutRecorderBinding.h"
-#include "ui/shortcut/ShortcutWayOffer.h"
+#include "app/platform/GlobalShortcut.h"
+#include "app/ui/shortcut/ShortcutRecorder.h"
+#include "app/ui/shortcut/ShortcutRecorderBinding.h"
+#include "app/ui/shortcut/ShortcutWayOffer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "ui/settings/ToggleRow.h"
+#include "app/ui/settings/ToggleRow.h"
 
-#include "ui/Appearance.h"
-#include "ui/popover/PopoverStyle.h"
-#include "ui/settings/SettingsSwitch.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/popover/PopoverStyle.h"
+#include "app/ui/settings/SettingsSwitch.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "ui/settings/UpdatesSection.h"
+#include "app/ui/settings/UpdatesSection.h"
 
-#include "ui/settings/ToggleRow.h"
-#include "updates/UpdateService.h"
+#include "app/ui/settings/ToggleRow.h"
+#include "app/updates/UpdateService.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -1,9 +1,9 @@
-#include "ui/shortcut/ShortcutRecorder.h"
+#include "app/ui/shortcut/ShortcutRecorder.h"
 
-#include "platform/GlobalShortcut.h"
-#include "store/SettingsKeys.h"
-#include "store/SharedStore.h"
-#include "ui/Appearance.h"
+#include "app/platform/GlobalShortcut.h"
+#include "app/ui/Appearance.h"
+#include "kit/store/SettingsKeys.h"
+#include "kit/store/SharedStore.h"
 
 #include <QEvent>
 #include <QKeyEvent>

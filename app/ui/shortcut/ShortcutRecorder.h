@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ShortcutError.h"
+#include "app/platform/ShortcutError.h"
 
 #include <QKeySequence>
 #include <QWidget>

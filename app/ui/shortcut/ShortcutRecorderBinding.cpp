@@ -1,7 +1,7 @@
-#include "ui/shortcut/ShortcutRecorderBinding.h"
+#include "app/ui/shortcut/ShortcutRecorderBinding.h"
 
-#include "platform/GlobalShortcut.h"
-#include "ui/shortcut/ShortcutRecorder.h"
+#include "app/platform/GlobalShortcut.h"
+#include "app/ui/shortcut/ShortcutRecorder.h"
 
 #include <QPointer>
 

@@ -1,10 +1,10 @@
-#include "ui/shortcut/ShortcutWayOffer.h"
+#include "app/ui/shortcut/ShortcutWayOffer.h"
 
-#include "platform/GlobalShortcut.h"
-#include "platform/wayland/gnome/GnomeKeybindingShortcut.h"
-#include "platform/wayland/userbinding/CompositorConfigShortcut.h"
-#include "ui/Appearance.h"
-#include "ui/popover/PopoverStyle.h"
+#include "app/platform/GlobalShortcut.h"
+#include "app/platform/wayland/gnome/GnomeKeybindingShortcut.h"
+#include "app/platform/wayland/userbinding/CompositorConfigShortcut.h"
+#include "app/ui/Appearance.h"
+#include "app/ui/popover/PopoverStyle.h"
 
 #include <QCheckBox>
 #include <QClipboard>

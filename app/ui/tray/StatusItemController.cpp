@@ -1,11 +1,11 @@
-#include "ui/tray/StatusItemController.h"
+#include "app/ui/tray/StatusItemController.h"
 
-#include "core/AppState.h"
-#include "log/Log.h"
-#include "ui/Symbol.h"
-#include "ui/drop/AudioDropHandler.h"
-#include "ui/drop/AudioDropHostingView.h"
-#include "ui/tray/StatusPopover.h"
+#include "app/core/AppState.h"
+#include "app/ui/Symbol.h"
+#include "app/ui/drop/AudioDropHandler.h"
+#include "app/ui/drop/AudioDropHostingView.h"
+#include "app/ui/tray/StatusPopover.h"
+#include "kit/log/Log.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "ui/tray/StatusItemWiring.h"
+#include "app/ui/tray/StatusItemWiring.h"
 
-#include "core/AppState.h"
-#include "ui/tray/StatusItemController.h"
+#include "app/core/AppState.h"
+#include "app/ui/tray/StatusItemController.h"
 
 #include <QPointer>
 

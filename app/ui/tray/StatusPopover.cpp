@@ -1,6 +1,6 @@
-#include "ui/tray/StatusPopover.h"
+#include "app/ui/tray/StatusPopover.h"
 
-#include "ui/drop/AudioDropHostingView.h"
+#include "app/ui/drop/AudioDropHostingView.h"
 
 #include <QCursor>
 #include <QEvent>

@@ -1,9 +1,9 @@
-#include "text/spell/AmharicSpellChecker.h"
+#include "kit/text/spell/AmharicSpellChecker.h"
 
-#include "store/SharedStore.h"
-#include "text/LearnedCorrections.h"
-#include "text/spell/Ethiopic.h"
-#include "text/spell/SpellCheckerLoader.h"
+#include "kit/store/SharedStore.h"
+#include "kit/text/LearnedCorrections.h"
+#include "kit/text/spell/Ethiopic.h"
+#include "kit/text/spell/SpellCheckerLoader.h"
 
 #include <QCoreApplication>
 #include <QDir>

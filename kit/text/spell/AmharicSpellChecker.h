@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/Result.h"
-#include "text/spell/AttestedForms.h"
-#include "text/spell/Bloom.h"
-#include "text/spell/HashSet64.h"
-#include "text/spell/StemAnalysis.h"
+#include "kit/core/Result.h"
+#include "kit/text/spell/AttestedForms.h"
+#include "kit/text/spell/Bloom.h"
+#include "kit/text/spell/HashSet64.h"
+#include "kit/text/spell/StemAnalysis.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "text/spell/AttestedForms.h"
+#include "kit/text/spell/AttestedForms.h"
 
-#include "text/spell/Ethiopic.h"
+#include "kit/text/spell/Ethiopic.h"
 
 #include <QtEndian>
 

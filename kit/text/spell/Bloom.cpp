@@ -1,6 +1,6 @@
-#include "text/spell/Bloom.h"
+#include "kit/text/spell/Bloom.h"
 
-#include "text/spell/Ethiopic.h"
+#include "kit/text/spell/Ethiopic.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "text/spell/Ethiopic.h"
+#include "kit/text/spell/Ethiopic.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
-#include "text/spell/SpellCheckerLoader.h"
+#include "kit/text/spell/SpellCheckerLoader.h"
 
-#include "log/Log.h"
-#include "text/spell/AmharicSpellChecker.h"
+#include "kit/log/Log.h"
+#include "kit/text/spell/AmharicSpellChecker.h"
 
 #include <QCoroFuture>
 #include <QThread>

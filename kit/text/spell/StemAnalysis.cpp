@@ -1,6 +1,6 @@
-#include "text/spell/StemAnalysis.h"
+#include "kit/text/spell/StemAnalysis.h"
 
-#include "text/spell/Ethiopic.h"
+#include "kit/text/spell/Ethiopic.h"
 
 #include <algorithm>
 #include <array>

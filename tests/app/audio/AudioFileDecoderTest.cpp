@@ -1,13 +1,13 @@
-#include "audio/AudioFileDecoder.h"
+#include "app/audio/AudioFileDecoder.h"
 #include "AudioTestSignals.h"
 #include "ExternalTool.h"
 #include "RunTask.h"
-#include "audio/OggOpusReader.h"
-#include "audio/OggOpusWriter.h"
-#include "audio/OpusEncoder.h"
-#include "audio/WavEncoder.h"
-#include "audio/ffmpeg/FfmpegModule.h"
-#include "store/InterfaceLanguage.h"
+#include "app/audio/ffmpeg/FfmpegModule.h"
+#include "kit/audio/OggOpusReader.h"
+#include "kit/audio/OggOpusWriter.h"
+#include "kit/audio/OpusEncoder.h"
+#include "kit/audio/WavEncoder.h"
+#include "kit/store/InterfaceLanguage.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "audio/AudioRecorder.h"
+#include "app/audio/AudioRecorder.h"
 
 #include "CaptureSignals.h"
-#include "store/InterfaceLanguage.h"
+#include "kit/store/InterfaceLanguage.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,7 +1,7 @@
 // The audio subcommands keep the forms end-to-end checks rely on.
 #include "AudioTestSignals.h"
 #include "ExternalTool.h"
-#include "audio/WavEncoder.h"
+#include "kit/audio/WavEncoder.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // The recorder against a real sound server: a private PulseAudio daemon whose "microphone" is a
 // virtual source on the monitor of a null sink, into which the test plays an espeak-ng sentence.
 // Virtual devices here run their clocks unevenly, so assertions are on content, not on length.
-#include "audio/AudioRecorder.h"
-#include "audio/QtCaptureEngine.h"
+#include "app/audio/AudioRecorder.h"
+#include "app/audio/QtCaptureEngine.h"
 
 #include "CaptureSignals.h"
 #include "ExternalTool.h"

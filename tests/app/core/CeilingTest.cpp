@@ -1,6 +1,6 @@
 #include "SessionFixture.h"
 
-#include "core/RecordingCeiling.h"
+#include "app/core/RecordingCeiling.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "core/CommandLine.h"
+#include "app/core/CommandLine.h"
 
 #include <gtest/gtest.h>
 

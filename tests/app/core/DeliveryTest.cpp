@@ -1,6 +1,6 @@
 #include "SessionFixture.h"
 
-#include "core/TranscriptDelivery.h"
+#include "app/core/TranscriptDelivery.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "core/FileJobs.h"
-#include "store/InterfaceLanguage.h"
-#include "store/SharedStore.h"
+#include "app/core/FileJobs.h"
+#include "kit/store/InterfaceLanguage.h"
+#include "kit/store/SharedStore.h"
 
 #include "TestHome.h"
 

@@ -2,12 +2,12 @@
 // on a private bus, and a dbus-monitor of every Secret Service call the program makes.
 #include "SessionFixture.h"
 
-#include "AccessTokenProvider.h"
 #include "ExternalTool.h"
 #include "LogCapture.h"
 #include "PrivateKeyring.h"
-#include "auth/AuthService.h"
-#include "auth/SessionStore.h"
+#include "cloud/AccessTokenProvider.h"
+#include "cloud/auth/AuthService.h"
+#include "cloud/auth/SessionStore.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -2,9 +2,9 @@
 
 #include "EnglishTestSupport.h"
 #include "TestHome.h"
-#include "core/EnglishFirst.h"
-#include "english/ModelInstallError.h"
-#include "store/SharedStore.h"
+#include "app/core/EnglishFirst.h"
+#include "app/english/ModelInstallError.h"
+#include "kit/store/SharedStore.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,9 +1,9 @@
 #include "SessionFixture.h"
 
-#include "ProxyService.h"
-#include "history/TranscriptionHistory.h"
-#include "store/InterfaceLanguage.h"
-#include "store/SharedStore.h"
+#include "app/history/TranscriptionHistory.h"
+#include "cloud/ProxyService.h"
+#include "kit/store/InterfaceLanguage.h"
+#include "kit/store/SharedStore.h"
 
 #include <QTest>
 

@@ -2,10 +2,10 @@
 
 #include "FakeBackend.h"
 #include "RunTask.h"
-#include "audio/Recorder.h"
-#include "core/AppState.h"
-#include "english/EnglishRecognizer.h"
-#include "english/LocalEnglishTranscriber.h"
+#include "app/audio/Recorder.h"
+#include "app/core/AppState.h"
+#include "app/english/EnglishRecognizer.h"
+#include "app/english/LocalEnglishTranscriber.h"
 #include "platform/FakePlatform.h"
 #include "platform/FakeRecorder.h"
 

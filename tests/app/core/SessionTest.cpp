@@ -1,10 +1,10 @@
 #include "SessionFixture.h"
 
 #include "TestHome.h"
-#include "auth/AuthService.h"
-#include "auth/SessionStore.h"
-#include "history/TranscriptionHistory.h"
-#include "store/SharedStore.h"
+#include "app/history/TranscriptionHistory.h"
+#include "cloud/auth/AuthService.h"
+#include "cloud/auth/SessionStore.h"
+#include "kit/store/SharedStore.h"
 
 #include <QCoroFuture>
 #include <QDir>

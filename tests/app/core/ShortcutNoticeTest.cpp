@@ -2,9 +2,9 @@
 
 #include "ExternalTool.h"
 #include "MockBus.h"
-#include "core/ShortcutNotice.h"
-#include "platform/wayland/userbinding/CompositorConfigShortcut.h"
-#include "store/SharedStore.h"
+#include "app/core/ShortcutNotice.h"
+#include "app/platform/wayland/userbinding/CompositorConfigShortcut.h"
+#include "kit/store/SharedStore.h"
 
 #include <QTest>
 

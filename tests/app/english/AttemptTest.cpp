@@ -1,5 +1,5 @@
-#include "english/Attempt.h"
-#include "english/LocalEnglishTranscriber.h"
+#include "app/english/Attempt.h"
+#include "app/english/LocalEnglishTranscriber.h"
 
 #include <gtest/gtest.h>
 

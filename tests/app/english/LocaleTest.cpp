@@ -1,9 +1,9 @@
 #include "EnglishTestSupport.h"
 #include "TestHome.h"
 
-#include "english/LocalEnglishTranscriber.h"
-#include "store/InterfaceLanguage.h"
-#include "store/SharedStore.h"
+#include "app/english/LocalEnglishTranscriber.h"
+#include "kit/store/InterfaceLanguage.h"
+#include "kit/store/SharedStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 #include "RunTask.h"
 #include "TestHome.h"
 
-#include "english/LocalEnglishTranscriber.h"
-#include "english/PocketSphinxRecognizer.h"
-#include "store/SharedStore.h"
+#include "app/english/LocalEnglishTranscriber.h"
+#include "app/english/PocketSphinxRecognizer.h"
+#include "kit/store/SharedStore.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,8 +1,8 @@
 // The history file: its JSON form, loading, and moving a damaged file aside.
 #include "HistoryTestSupport.h"
-#include "history/HistoryPersistence.h"
-#include "history/HistoryStore.h"
-#include "history/TranscriptionHistory.h"
+#include "app/history/HistoryPersistence.h"
+#include "app/history/HistoryStore.h"
+#include "app/history/TranscriptionHistory.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 // Changing the history list: the rules of each change and the save that follows it.
 #include "HistoryTestSupport.h"
-#include "history/TranscriptionHistory.h"
+#include "app/history/TranscriptionHistory.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 // Keeps changing a large history until it is killed, so a test can stop it in the middle of a save.
 // With "add N TAG" it records N entries ("TAG 1" …) one save at a time and exits, as a
 // `meravox transcribe` run beside others would.
-#include "history/TranscriptionHistory.h"
+#include "app/history/TranscriptionHistory.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,5 +1,5 @@
 // Narrowing the history list with the search field.
-#include "history/HistorySearch.h"
+#include "app/history/HistorySearch.h"
 #include "HistoryTestSupport.h"
 
 #include <gtest/gtest.h>

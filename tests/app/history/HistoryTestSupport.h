@@ -2,8 +2,8 @@
 
 #include "LogCapture.h"
 #include "TestHome.h"
-#include "history/HistoryStore.h"
-#include "history/TranscriptionEntry.h"
+#include "app/history/HistoryStore.h"
+#include "app/history/TranscriptionEntry.h"
 
 #include <QByteArray>
 #include <QDir>

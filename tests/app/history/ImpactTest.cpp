@@ -1,11 +1,11 @@
 // The impact figures: periods, words and scripts, totals, streaks, formats and the page's texts.
 #include "HistoryTestSupport.h"
-#include "history/DailyWords.h"
-#include "history/ImpactFormat.h"
-#include "history/ImpactModel.h"
-#include "history/ImpactPeriod.h"
-#include "history/ImpactTotals.h"
-#include "store/InterfaceLanguage.h"
+#include "app/history/DailyWords.h"
+#include "app/history/ImpactFormat.h"
+#include "app/history/ImpactModel.h"
+#include "app/history/ImpactPeriod.h"
+#include "app/history/ImpactTotals.h"
+#include "kit/store/InterfaceLanguage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The background writer: order, one job at a time, atomic files, disabling.
-#include "history/SerialFileWriter.h"
+#include "app/history/SerialFileWriter.h"
 #include "HistoryTestSupport.h"
 
 #include <QThread>

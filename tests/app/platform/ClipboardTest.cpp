@@ -1,4 +1,4 @@
-#include "platform/QtClipboard.h"
+#include "app/platform/QtClipboard.h"
 
 #include <QBuffer>
 #include <QClipboard>

@@ -1,7 +1,7 @@
+#include "app/platform/null/NullGlobalShortcut.h"
+#include "kit/store/InterfaceLanguage.h"
+#include "kit/store/SharedStore.h"
 #include "platform/FakeGlobalShortcut.h"
-#include "platform/null/NullGlobalShortcut.h"
-#include "store/InterfaceLanguage.h"
-#include "store/SharedStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "TestHome.h"
-#include "platform/AutostartLoginItem.h"
-#include "store/InterfaceLanguage.h"
-#include "store/SettingsKeys.h"
-#include "store/SharedStore.h"
+#include "app/platform/AutostartLoginItem.h"
+#include "kit/store/InterfaceLanguage.h"
+#include "kit/store/SettingsKeys.h"
+#include "kit/store/SharedStore.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/MotionPreference.h"
+#include "app/platform/MotionPreference.h"
 #include "ExternalTool.h"
 #include "MockBus.h"
 

@@ -1,7 +1,7 @@
-#include "platform/PlatformLoader.h"
+#include "app/platform/PlatformLoader.h"
 #include "RunTask.h"
+#include "app/platform/PasteChord.h"
 #include "platform/FakePlatform.h"
-#include "platform/PasteChord.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "ExternalTool.h"
 #include "TestHome.h"
 
+#include "app/shell/AuthProbe.h"
 #include "platform/X11TestDisplay.h"
-#include "shell/AuthProbe.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "ui/Symbol.h"
+#include "app/ui/Symbol.h"
 
 #include <gtest/gtest.h>
 

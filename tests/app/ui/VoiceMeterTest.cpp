@@ -1,4 +1,4 @@
-#include "ui/VoiceMeter.h"
+#include "app/ui/VoiceMeter.h"
 
 #include <QAccessible>
 #include <QImage>

@@ -1,8 +1,8 @@
-#include "updates/UpdateCheck.h"
+#include "app/updates/UpdateCheck.h"
 #include "FeedServer.h"
 #include "LogCapture.h"
 #include "RunTask.h"
-#include "store/SharedStore.h"
+#include "kit/store/SharedStore.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "updates/UpdateFeed.h"
+#include "app/updates/UpdateFeed.h"
 
 #include <gtest/gtest.h>
 

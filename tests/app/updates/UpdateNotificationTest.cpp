@@ -1,7 +1,7 @@
 // The desktop notification goes to a stand-in notification server on a private session bus, which
 // checks the call's D-Bus signature as the real servers do, and answers with the "Download" action.
-#include "updates/UpdateNotification.h"
-#include "store/InterfaceLanguage.h"
+#include "app/updates/UpdateNotification.h"
+#include "kit/store/InterfaceLanguage.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,8 +1,8 @@
-#include "updates/UpdateService.h"
+#include "app/updates/UpdateService.h"
 #include "FeedServer.h"
 #include "RunTask.h"
-#include "store/InterfaceLanguage.h"
-#include "store/SharedStore.h"
+#include "kit/store/InterfaceLanguage.h"
+#include "kit/store/SharedStore.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,8 +3,8 @@
 #include "FeedServer.h"
 #include "RunTask.h"
 #include "TestHome.h"
-#include "store/SharedStore.h"
-#include "updates/UpdateCheck.h"
+#include "app/updates/UpdateCheck.h"
+#include "kit/store/SharedStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "CloudTestFixture.h"
 #include "TestHome.h"
 
-#include "auth/AuthService.h"
-#include "auth/SessionStore.h"
+#include "cloud/auth/AuthService.h"
+#include "cloud/auth/SessionStore.h"
 
 #include <QCoroNetworkReply>
 #include <QDirIterator>

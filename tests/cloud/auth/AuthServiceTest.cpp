@@ -1,7 +1,7 @@
 #include "AccountTestFixture.h"
 #include "LogCapture.h"
 
-#include "store/SharedStore.h"
+#include "kit/store/SharedStore.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 // `account-keyring-probe signin|restore|signout`: one launch of the program's account handling against
 // the backend in the settings and the session bus in the environment. Prints what the account
 // view would show and where the session is kept, never a token.
-#include "auth/AuthService.h"
-#include "log/Log.h"
+#include "cloud/auth/AuthService.h"
+#include "kit/log/Log.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>

@@ -5,8 +5,8 @@
 #include "ExternalTool.h"
 #include "PulseServer.h"
 #include "TestHome.h"
+#include "kit/store/SharedStore.h"
 #include "platform/X11TestDisplay.h"
-#include "store/SharedStore.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -10,8 +10,8 @@
 #include "PulseServer.h"
 #include "RunTask.h"
 #include "TestHome.h"
-#include "platform/wayland/portal/PortalRequest.h"
-#include "store/SharedStore.h"
+#include "app/platform/wayland/portal/PortalRequest.h"
+#include "kit/store/SharedStore.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>

@@ -2,7 +2,7 @@
 // and ffmpeg, against the standalone fake backend over loopback HTTP.
 #include "ExternalTool.h"
 #include "TestHome.h"
-#include "store/SharedStore.h"
+#include "kit/store/SharedStore.h"
 
 #include <QDate>
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "ExternalTool.h"
 #include "PulseServer.h"
 #include "TestHome.h"
+#include "kit/store/SharedStore.h"
 #include "platform/SwayTestSession.h"
-#include "store/SharedStore.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "audio/AudioChunkPlanner.h"
+#include "kit/audio/AudioChunkPlanner.h"
 #include "AudioTestSignals.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "audio/AudioResampler.h"
+#include "kit/audio/AudioResampler.h"
 #include "AudioTestSignals.h"
 
 #include <gtest/gtest.h>

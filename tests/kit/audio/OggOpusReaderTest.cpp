@@ -1,5 +1,5 @@
-#include "audio/OggOpusReader.h"
-#include "audio/OggOpusWriter.h"
+#include "kit/audio/OggOpusReader.h"
+#include "kit/audio/OggOpusWriter.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "audio/OggOpusWriter.h"
+#include "kit/audio/OggOpusWriter.h"
 #include "OggTestPages.h"
 
 #include <gtest/gtest.h>

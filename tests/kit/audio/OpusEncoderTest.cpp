@@ -1,9 +1,9 @@
-#include "audio/OpusEncoder.h"
+#include "kit/audio/OpusEncoder.h"
 #include "AudioTestSignals.h"
 #include "ExternalTool.h"
 #include "OggTestPages.h"
-#include "audio/OggOpusReader.h"
-#include "audio/OggOpusWriter.h"
+#include "kit/audio/OggOpusReader.h"
+#include "kit/audio/OggOpusWriter.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "audio/WavEncoder.h"
+#include "kit/audio/WavEncoder.h"
 
 #include <QtEndian>
 

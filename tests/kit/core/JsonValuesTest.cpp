@@ -1,6 +1,6 @@
 // The JSON reading rules shared by the history file, the learned corrections and the backend's
 // replies.
-#include "core/JsonValues.h"
+#include "kit/core/JsonValues.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

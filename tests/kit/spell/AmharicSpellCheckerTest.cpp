@@ -1,7 +1,7 @@
 #include "SpellFixture.h"
 
-#include "store/SharedStore.h"
-#include "text/LearnedCorrections.h"
+#include "kit/store/SharedStore.h"
+#include "kit/text/LearnedCorrections.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "RunTask.h"
 #include "TestHome.h"
 
-#include "text/spell/AmharicSpellChecker.h"
-#include "text/spell/Ethiopic.h"
+#include "kit/text/spell/AmharicSpellChecker.h"
+#include "kit/text/spell/Ethiopic.h"
 
 #include <QFile>
 #include <QProcessEnvironment>

@@ -1,7 +1,7 @@
 #include "RunTask.h"
 #include "SpellFixture.h"
 
-#include "text/spell/SpellCheckerLoader.h"
+#include "kit/text/spell/SpellCheckerLoader.h"
 
 #include <QCoroTask>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "text/spell/AmharicSpellChecker.h"
-#include "text/spell/AttestedForms.h"
-#include "text/spell/Bloom.h"
-#include "text/spell/Ethiopic.h"
+#include "kit/text/spell/AmharicSpellChecker.h"
+#include "kit/text/spell/AttestedForms.h"
+#include "kit/text/spell/Bloom.h"
+#include "kit/text/spell/Ethiopic.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "SpellFixture.h"
 
-#include "text/spell/Ethiopic.h"
+#include "kit/text/spell/Ethiopic.h"
 
 #include <QtEndian>
 

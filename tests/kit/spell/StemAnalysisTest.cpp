@@ -1,5 +1,5 @@
-#include "text/spell/StemAnalysis.h"
-#include "text/spell/Ethiopic.h"
+#include "kit/text/spell/StemAnalysis.h"
+#include "kit/text/spell/Ethiopic.h"
 
 #include <QSet>
 

@@ -1,5 +1,5 @@
-#include "store/InterfaceLanguage.h"
-#include "store/SharedStore.h"
+#include "kit/store/InterfaceLanguage.h"
+#include "kit/store/SharedStore.h"
 
 #include <QSignalSpy>
 

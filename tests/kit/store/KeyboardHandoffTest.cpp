@@ -1,6 +1,6 @@
 #include "TestHome.h"
-#include "store/KeyboardHeartbeat.h"
-#include "store/SharedStore.h"
+#include "kit/store/KeyboardHeartbeat.h"
+#include "kit/store/SharedStore.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "TestHome.h"
-#include "store/SettingsNotifier.h"
-#include "store/SharedStore.h"
+#include "kit/store/SettingsNotifier.h"
+#include "kit/store/SharedStore.h"
 
 #include <QDir>
 #include <QFile>

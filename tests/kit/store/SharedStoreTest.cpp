@@ -1,4 +1,4 @@
-#include "store/SharedStore.h"
+#include "kit/store/SharedStore.h"
 #include "LogCapture.h"
 #include "TestHome.h"
 

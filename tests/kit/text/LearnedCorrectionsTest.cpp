@@ -1,4 +1,4 @@
-#include "text/LearnedCorrections.h"
+#include "kit/text/LearnedCorrections.h"
 #include "TestHome.h"
 
 #include <QDir>

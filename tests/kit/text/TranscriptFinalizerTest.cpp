@@ -1,4 +1,4 @@
-#include "text/TranscriptFinalizer.h"
+#include "kit/text/TranscriptFinalizer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "AccessTokenProvider.h"
 #include "FakeBackend.h"
-#include "MonotonicClock.h"
-#include "ProxyService.h"
 #include "RunTask.h"
+#include "cloud/AccessTokenProvider.h"
+#include "cloud/MonotonicClock.h"
+#include "cloud/ProxyService.h"
 
-#include "audio/AudioChunkPlanner.h"
+#include "kit/audio/AudioChunkPlanner.h"
 
-#include "store/InterfaceLanguage.h"
-#include "store/SharedStore.h"
+#include "kit/store/InterfaceLanguage.h"
+#include "kit/store/SharedStore.h"
 
 #include <gtest/gtest.h>
 

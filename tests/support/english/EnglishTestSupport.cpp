@@ -2,7 +2,7 @@
 
 #include "ExternalTool.h"
 #include "TestHome.h"
-#include "store/SharedStore.h"
+#include "kit/store/SharedStore.h"
 
 #include <QDir>
 #include <QFile>

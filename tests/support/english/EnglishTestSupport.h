@@ -1,6 +1,6 @@
 #pragma once
 
-#include "english/EnglishModelCatalog.h"
+#include "app/english/EnglishModelCatalog.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "FakeBackend.h"
 
-#include "store/SharedStore.h"
+#include "kit/store/SharedStore.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

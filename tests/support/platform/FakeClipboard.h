@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Clipboard.h"
+#include "app/platform/Clipboard.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/OverlayWindowHints.h"
+#include "app/platform/OverlayWindowHints.h"
 
 #include <QWindow>
 

@@ -1,6 +1,6 @@
 #include "platform/FakePaster.h"
 
-#include "platform/Clipboard.h"
+#include "app/platform/Clipboard.h"
 
 FakePaster::FakePaster(Clipboard* clipboard, QObject* parent)
     : Paster(parent)

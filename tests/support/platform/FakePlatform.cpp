@@ -1,6 +1,6 @@
 #include "platform/FakePlatform.h"
 
-#include "platform/PlatformLoader.h"
+#include "app/platform/PlatformLoader.h"
 
 #include <memory>
 

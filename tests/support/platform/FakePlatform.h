@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/platform/Platform.h"
 #include "platform/FakeBeep.h"
 #include "platform/FakeClipboard.h"
 #include "platform/FakeGlobalShortcut.h"
@@ -7,7 +8,6 @@
 #include "platform/FakeOverlayWindowHints.h"
 #include "platform/FakePaster.h"
 #include "platform/FakeWindowTracker.h"
-#include "platform/Platform.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audio/Recorder.h"
+#include "app/audio/Recorder.h"
 
 #include <QDateTime>
 

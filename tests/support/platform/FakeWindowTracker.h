@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/WindowTracker.h"
+#include "app/platform/WindowTracker.h"
 
 // The frontmost application is whatever the test says; activate() also notifies.
 class FakeWindowTracker : public WindowTracker {

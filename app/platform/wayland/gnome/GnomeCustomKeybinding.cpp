@@ -1,4 +1,4 @@
-#include "platform/wayland/gnome/GnomeCustomKeybinding.h"
+#include "app/platform/wayland/gnome/GnomeCustomKeybinding.h"
 
 // GIO's headers name struct members `signals`, which Qt defines as a keyword.
 #pragma push_macro("signals")

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Result.h"
-#include "platform/ShortcutError.h"
+#include "app/platform/ShortcutError.h"
+#include "kit/core/Result.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "platform/wayland/gnome/GnomeKeybindingShortcut.h"
+#include "app/platform/wayland/gnome/GnomeKeybindingShortcut.h"
 
-#include "platform/wayland/userbinding/KeybindingLine.h"
-#include "store/SharedStore.h"
+#include "app/platform/wayland/userbinding/KeybindingLine.h"
+#include "kit/store/SharedStore.h"
 
 #include <utility>
 

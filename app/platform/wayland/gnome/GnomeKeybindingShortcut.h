@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/GlobalShortcut.h"
-#include "platform/wayland/gnome/GnomeCustomKeybinding.h"
+#include "app/platform/GlobalShortcut.h"
+#include "app/platform/wayland/gnome/GnomeCustomKeybinding.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "platform/wayland/portal/PortalGlobalShortcut.h"
+#include "app/platform/wayland/portal/PortalGlobalShortcut.h"
 
-#include "log/Log.h"
-#include "platform/wayland/portal/PortalRequest.h"
+#include "app/platform/wayland/portal/PortalRequest.h"
+#include "kit/log/Log.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/GlobalShortcut.h"
+#include "app/platform/GlobalShortcut.h"
 
 #include <QCoroTask>
 #include <QDBusConnection>

@@ -1,10 +1,10 @@
-#include "platform/wayland/portal/PortalRemoteDesktopPaster.h"
+#include "app/platform/wayland/portal/PortalRemoteDesktopPaster.h"
 
-#include "log/Log.h"
-#include "platform/Clipboard.h"
-#include "platform/PasteChord.h"
-#include "platform/wayland/portal/PortalRequest.h"
-#include "store/SharedStore.h"
+#include "app/platform/Clipboard.h"
+#include "app/platform/PasteChord.h"
+#include "app/platform/wayland/portal/PortalRequest.h"
+#include "kit/log/Log.h"
+#include "kit/store/SharedStore.h"
 
 #include <QCoroDBusPendingCall>
 #include <QCoroTimer>

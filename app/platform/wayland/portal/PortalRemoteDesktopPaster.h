@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Paster.h"
+#include "app/platform/Paster.h"
 
 #include <QCoroTask>
 #include <QDBusConnection>

@@ -1,6 +1,6 @@
-#include "platform/wayland/portal/PortalRequest.h"
+#include "app/platform/wayland/portal/PortalRequest.h"
 
-#include "platform/wayland/portal/PortalResponseListener.h"
+#include "app/platform/wayland/portal/PortalResponseListener.h"
 
 #include <QCoroDBusPendingCall>
 #include <QCoroSignal>

@@ -1,4 +1,4 @@
-#include "platform/wayland/userbinding/CompositorConfigShortcut.h"
+#include "app/platform/wayland/userbinding/CompositorConfigShortcut.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/GlobalShortcut.h"
-#include "platform/wayland/userbinding/KeybindingLine.h"
+#include "app/platform/GlobalShortcut.h"
+#include "app/platform/wayland/userbinding/KeybindingLine.h"
 
 // A Wayland compositor that binds keys only in its own configuration (sway, river, Hyprland…):
 // Meravox cannot hold the shortcut itself, so it writes out the line that makes the compositor run

@@ -1,4 +1,4 @@
-#include "platform/wayland/userbinding/KeybindingLine.h"
+#include "app/platform/wayland/userbinding/KeybindingLine.h"
 
 #include <QRegularExpression>
 #include <QStringList>

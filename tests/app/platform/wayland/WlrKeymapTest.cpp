@@ -1,7 +1,7 @@
 // The keymap our virtual keyboard uploads, read back the way a compositor reads it, and the
 // chord chosen by a Wayland app id.
-#include "platform/wayland/WlrKeymap.h"
-#include "platform/PasteChord.h"
+#include "app/platform/wayland/WlrKeymap.h"
+#include "app/platform/PasteChord.h"
 
 #include <gtest/gtest.h>
 

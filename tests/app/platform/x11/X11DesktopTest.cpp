@@ -3,12 +3,12 @@
 #include "ExternalTool.h"
 #include "RunTask.h"
 #include "TestHome.h"
-#include "core/TranscriptDelivery.h"
-#include "platform/PlatformLoader.h"
+#include "app/core/TranscriptDelivery.h"
+#include "app/platform/PlatformLoader.h"
+#include "app/platform/x11/X11SelectionReader.h"
+#include "kit/store/InterfaceLanguage.h"
+#include "kit/store/SharedStore.h"
 #include "platform/X11TestDisplay.h"
-#include "platform/x11/X11SelectionReader.h"
-#include "store/InterfaceLanguage.h"
-#include "store/SharedStore.h"
 
 #include <QBuffer>
 #include <QCoroProcess>

@@ -1,7 +1,7 @@
 // The drag logic of a drop surface: which drags it takes, what it logs, and what it hands on,
 // with Qt's drag events sent to the hosting view as the desktop would send them.
-#include "ui/drop/AudioDropHandler.h"
-#include "ui/drop/AudioDropHostingView.h"
+#include "app/ui/drop/AudioDropHandler.h"
+#include "app/ui/drop/AudioDropHostingView.h"
 
 #include "FileServer.h"
 #include "LogCapture.h"

@@ -1,8 +1,8 @@
 // Links dropped from other applications: fetched over real HTTP into a fresh temporary folder,
 // within the time limit, with the failures reported by name.
-#include "ui/drop/AudioDropHandler.h"
-#include "ui/drop/LinkDownloader.h"
-#include "ui/drop/PromiseBatch.h"
+#include "app/ui/drop/AudioDropHandler.h"
+#include "app/ui/drop/LinkDownloader.h"
+#include "app/ui/drop/PromiseBatch.h"
 
 #include "FileServer.h"
 #include "LogCapture.h"

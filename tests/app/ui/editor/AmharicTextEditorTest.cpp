@@ -1,7 +1,7 @@
 // The transcript editor's spelling review on real widgets and the shipped spell checker.
 #include "EditorFixture.h"
 
-#include "store/SharedStore.h"
+#include "kit/store/SharedStore.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "store/InterfaceLanguage.h"
-#include "ui/editor/AmharicTextEditor.h"
-#include "ui/editor/SpellingController.h"
+#include "app/ui/editor/AmharicTextEditor.h"
+#include "app/ui/editor/SpellingController.h"
+#include "kit/store/InterfaceLanguage.h"
 
 #include <QSignalSpy>
 #include <QTest>

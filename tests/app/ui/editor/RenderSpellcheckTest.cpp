@@ -1,7 +1,7 @@
 // `meravox --render-spellcheck`: its arguments, and the program reviewing its sample.
 #include "TestHome.h"
-#include "core/CommandLine.h"
-#include "store/SharedStore.h"
+#include "app/core/CommandLine.h"
+#include "kit/store/SharedStore.h"
 
 #include <QDir>
 #include <QImage>

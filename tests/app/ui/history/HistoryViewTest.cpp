@@ -1,11 +1,11 @@
 // The History tab: search, the empty state, "Clear all", the cards' buttons and keyboard, and the
 // texts in both languages.
-#include "ui/history/HistoryView.h"
-#include "history/TranscriptionHistory.h"
+#include "app/ui/history/HistoryView.h"
+#include "app/history/TranscriptionHistory.h"
+#include "app/ui/history/HistoryCardDelegate.h"
+#include "app/ui/history/HistoryListModel.h"
+#include "kit/store/InterfaceLanguage.h"
 #include "platform/FakeClipboard.h"
-#include "store/InterfaceLanguage.h"
-#include "ui/history/HistoryCardDelegate.h"
-#include "ui/history/HistoryListModel.h"
 
 #include <QFile>
 #include <QHelpEvent>

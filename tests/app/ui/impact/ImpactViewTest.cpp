@@ -1,13 +1,13 @@
 // The Impact tab over a fixture history: the figures per period in both languages, the empty
 // state and its hint, the chart following the period and the history, the training note.
-#include "ui/impact/ImpactView.h"
-#include "history/DailyWords.h"
-#include "history/TranscriptionHistory.h"
-#include "store/InterfaceLanguage.h"
-#include "store/SettingsKeys.h"
-#include "store/SharedStore.h"
-#include "ui/impact/PeriodPicker.h"
-#include "ui/impact/WordsChart.h"
+#include "app/ui/impact/ImpactView.h"
+#include "app/history/DailyWords.h"
+#include "app/history/TranscriptionHistory.h"
+#include "app/ui/impact/PeriodPicker.h"
+#include "app/ui/impact/WordsChart.h"
+#include "kit/store/InterfaceLanguage.h"
+#include "kit/store/SettingsKeys.h"
+#include "kit/store/SharedStore.h"
 
 #include <QFile>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // `meravox --render-impact`: its arguments, and the picture of the page over the sample history,
 // drawn without reading or writing the user's history.
 #include "TestHome.h"
-#include "core/CommandLine.h"
-#include "history/HistoryStore.h"
+#include "app/core/CommandLine.h"
+#include "app/history/HistoryStore.h"
 
 #include <QDir>
 #include <QFile>

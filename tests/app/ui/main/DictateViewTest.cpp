@@ -1,12 +1,12 @@
 // The Dictate tab: the transcript and its edits, Copy's learning, and what is available when.
 #include "SessionFixture.h"
 
-#include "text/LearnedCorrections.h"
-#include "ui/dictate/DictateView.h"
-#include "ui/dictate/MicButton.h"
-#include "ui/editor/AmharicTextEditor.h"
+#include "app/ui/dictate/DictateView.h"
+#include "app/ui/dictate/MicButton.h"
+#include "app/ui/editor/AmharicTextEditor.h"
+#include "kit/text/LearnedCorrections.h"
 
-#include "store/SharedStore.h"
+#include "kit/store/SharedStore.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,18 +1,18 @@
 // The main window: its tabs and pages, showing and hiding, the status line and file drops.
 #include "SessionFixture.h"
 
-#include "ui/dictate/DictateView.h"
-#include "ui/drop/AudioDropHandler.h"
-#include "ui/drop/AudioDropHostingView.h"
-#include "ui/editor/AmharicTextEditor.h"
-#include "ui/history/HistoryListModel.h"
-#include "ui/history/HistoryView.h"
-#include "ui/impact/ImpactView.h"
-#include "ui/main/MainSidebar.h"
-#include "ui/main/MainTab.h"
-#include "ui/main/MainWindowController.h"
-#include "ui/main/MainWindowView.h"
-#include "ui/popover/DropTargetOverlay.h"
+#include "app/ui/dictate/DictateView.h"
+#include "app/ui/drop/AudioDropHandler.h"
+#include "app/ui/drop/AudioDropHostingView.h"
+#include "app/ui/editor/AmharicTextEditor.h"
+#include "app/ui/history/HistoryListModel.h"
+#include "app/ui/history/HistoryView.h"
+#include "app/ui/impact/ImpactView.h"
+#include "app/ui/main/MainSidebar.h"
+#include "app/ui/main/MainTab.h"
+#include "app/ui/main/MainWindowController.h"
+#include "app/ui/main/MainWindowView.h"
+#include "app/ui/popover/DropTargetOverlay.h"
 
 #include <QFile>
 #include <QLabel>

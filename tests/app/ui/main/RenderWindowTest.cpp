@@ -1,7 +1,7 @@
 // `meravox --render-window`: its arguments, and the picture drawn without touching the user's files.
 #include "TestHome.h"
-#include "core/CommandLine.h"
-#include "store/SharedStore.h"
+#include "app/core/CommandLine.h"
+#include "kit/store/SharedStore.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // The launch decision and the --render-onboarding harness, as the programs the user runs.
 #include "TestHome.h"
 
-#include "core/CommandLine.h"
-#include "store/SettingsKeys.h"
-#include "store/SharedStore.h"
+#include "app/core/CommandLine.h"
+#include "kit/store/SettingsKeys.h"
+#include "kit/store/SharedStore.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,8 +5,8 @@
 #include "ExternalTool.h"
 #include "PulseServer.h"
 
-#include "audio/QtCaptureEngine.h"
-#include "ui/onboarding/PermissionCard.h"
+#include "app/audio/QtCaptureEngine.h"
+#include "app/ui/onboarding/PermissionCard.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,15 +1,15 @@
 #include "OnboardingFixture.h"
 #include "TestHome.h"
 
-#include "platform/AutostartLoginItem.h"
-#include "store/SettingsKeys.h"
-#include "store/SharedStore.h"
-#include "ui/VoiceMeter.h"
-#include "ui/onboarding/ChoiceCard.h"
-#include "ui/onboarding/OnboardingWindowController.h"
-#include "ui/onboarding/PermissionCard.h"
-#include "ui/onboarding/ProgressDots.h"
-#include "ui/shortcut/ShortcutRecorder.h"
+#include "app/platform/AutostartLoginItem.h"
+#include "app/ui/VoiceMeter.h"
+#include "app/ui/onboarding/ChoiceCard.h"
+#include "app/ui/onboarding/OnboardingWindowController.h"
+#include "app/ui/onboarding/PermissionCard.h"
+#include "app/ui/onboarding/ProgressDots.h"
+#include "app/ui/shortcut/ShortcutRecorder.h"
+#include "kit/store/SettingsKeys.h"
+#include "kit/store/SharedStore.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "audio/Recorder.h"
-#include "core/AppState.h"
-#include "history/TranscriptionHistory.h"
+#include "app/audio/Recorder.h"
+#include "app/core/AppState.h"
+#include "app/history/TranscriptionHistory.h"
+#include "kit/store/InterfaceLanguage.h"
 #include "platform/FakePlatform.h"
 #include "platform/FakeRecorder.h"
-#include "store/InterfaceLanguage.h"
 
 #include <QDateTime>
 

@@ -1,11 +1,11 @@
 // The dictation pill on Qt's offscreen platform: its texts, its clock, where it goes and when it
 // shows and hides.
 #include "PillFixture.h"
-#include "ui/pill/DictationHUDController.h"
-#include "ui/pill/DictationHUDView.h"
-#include "ui/pill/HUDButton.h"
-#include "ui/pill/HUDHostingView.h"
-#include "ui/pill/RecordingDot.h"
+#include "app/ui/pill/DictationHUDController.h"
+#include "app/ui/pill/DictationHUDView.h"
+#include "app/ui/pill/HUDButton.h"
+#include "app/ui/pill/HUDHostingView.h"
+#include "app/ui/pill/RecordingDot.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,12 +2,12 @@
 // out of the focus, sits where it should, lets margin clicks through and its buttons work.
 #include "ExternalTool.h"
 #include "PillFixture.h"
+#include "app/platform/x11/X11OverlayWindowHints.h"
+#include "app/ui/pill/DictationHUDController.h"
+#include "app/ui/pill/DictationHUDView.h"
+#include "app/ui/pill/HUDButton.h"
+#include "app/ui/pill/HUDHostingView.h"
 #include "platform/X11TestDisplay.h"
-#include "platform/x11/X11OverlayWindowHints.h"
-#include "ui/pill/DictationHUDController.h"
-#include "ui/pill/DictationHUDView.h"
-#include "ui/pill/HUDButton.h"
-#include "ui/pill/HUDHostingView.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #include "PopoverFixture.h"
 
-#include "history/TranscriptionHistory.h"
-#include "store/InterfaceLanguage.h"
-#include "store/SharedStore.h"
+#include "app/history/TranscriptionHistory.h"
+#include "kit/store/InterfaceLanguage.h"
+#include "kit/store/SharedStore.h"
 
 void PopoverTest::SetUp()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "audio/Recorder.h"
-#include "core/AppState.h"
+#include "app/audio/Recorder.h"
+#include "app/core/AppState.h"
 #include "platform/FakePlatform.h"
 #include "platform/FakeRecorder.h"
 

@@ -2,16 +2,16 @@
 #include "PopoverFixture.h"
 
 #include "RunTask.h"
-#include "core/FileJobQueue.h"
-#include "store/InterfaceLanguage.h"
-#include "ui/VoiceMeter.h"
-#include "ui/popover/DropTargetOverlay.h"
-#include "ui/popover/FilePromptCard.h"
-#include "ui/popover/GearMenu.h"
-#include "ui/popover/MainPopoverView.h"
-#include "ui/popover/RecordButton.h"
-#include "ui/popover/StatusLabel.h"
-#include "ui/popover/TranscriptBox.h"
+#include "app/core/FileJobQueue.h"
+#include "app/ui/VoiceMeter.h"
+#include "app/ui/popover/DropTargetOverlay.h"
+#include "app/ui/popover/FilePromptCard.h"
+#include "app/ui/popover/GearMenu.h"
+#include "app/ui/popover/MainPopoverView.h"
+#include "app/ui/popover/RecordButton.h"
+#include "app/ui/popover/StatusLabel.h"
+#include "app/ui/popover/TranscriptBox.h"
+#include "kit/store/InterfaceLanguage.h"
 
 #include <QAction>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 // `meravox --render-popover`: its arguments, and the program drawing the picture.
 #include "TestHome.h"
-#include "core/CommandLine.h"
-#include "store/SharedStore.h"
+#include "app/core/CommandLine.h"
+#include "kit/store/SharedStore.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,10 +1,10 @@
-#include "ui/settings/LocalModelRow.h"
+#include "app/ui/settings/LocalModelRow.h"
 #include "RunTask.h"
 #include "SettingsFixture.h"
 #include "TestHome.h"
-#include "english/EnglishModelCatalog.h"
-#include "store/SettingsKeys.h"
-#include "store/SharedStore.h"
+#include "app/english/EnglishModelCatalog.h"
+#include "kit/store/SettingsKeys.h"
+#include "kit/store/SharedStore.h"
 
 #include <QPushButton>
 

@@ -5,14 +5,14 @@
 #include "PulseServer.h"
 #include "SettingsFixture.h"
 #include "TestHome.h"
-#include "audio/AudioRecorder.h"
-#include "audio/MicrophoneChoice.h"
-#include "audio/QtCaptureEngine.h"
-#include "store/SettingsKeys.h"
-#include "store/SharedStore.h"
-#include "ui/settings/MicrophoneSection.h"
-#include "ui/settings/PermissionsSection.h"
-#include "ui/settings/SettingsView.h"
+#include "app/audio/AudioRecorder.h"
+#include "app/audio/MicrophoneChoice.h"
+#include "app/audio/QtCaptureEngine.h"
+#include "app/ui/settings/MicrophoneSection.h"
+#include "app/ui/settings/PermissionsSection.h"
+#include "app/ui/settings/SettingsView.h"
+#include "kit/store/SettingsKeys.h"
+#include "kit/store/SharedStore.h"
 
 #include <QComboBox>
 #include <QMediaDevices>

@@ -2,13 +2,13 @@
 
 #include "ExternalTool.h"
 #include "TestHome.h"
-#include "platform/wayland/gnome/GnomeKeybindingShortcut.h"
-#include "platform/wayland/userbinding/CompositorConfigShortcut.h"
-#include "store/SharedStore.h"
-#include "ui/settings/SettingsView.h"
-#include "ui/settings/ShortcutSection.h"
-#include "ui/shortcut/ShortcutRecorder.h"
-#include "ui/shortcut/ShortcutWayOffer.h"
+#include "app/platform/wayland/gnome/GnomeKeybindingShortcut.h"
+#include "app/platform/wayland/userbinding/CompositorConfigShortcut.h"
+#include "app/ui/settings/SettingsView.h"
+#include "app/ui/settings/ShortcutSection.h"
+#include "app/ui/shortcut/ShortcutRecorder.h"
+#include "app/ui/shortcut/ShortcutWayOffer.h"
+#include "kit/store/SharedStore.h"
 
 #include <QCheckBox>
 #include <QClipboard>

@@ -1,9 +1,9 @@
-#include "ui/shortcut/ShortcutRecorder.h"
+#include "app/ui/shortcut/ShortcutRecorder.h"
+#include "app/ui/shortcut/ShortcutRecorderBinding.h"
+#include "kit/store/InterfaceLanguage.h"
+#include "kit/store/SettingsKeys.h"
+#include "kit/store/SharedStore.h"
 #include "platform/FakeGlobalShortcut.h"
-#include "store/InterfaceLanguage.h"
-#include "store/SettingsKeys.h"
-#include "store/SharedStore.h"
-#include "ui/shortcut/ShortcutRecorderBinding.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -2,13 +2,13 @@
 // the session's real key grab and another client holding keys.
 #include "ExternalTool.h"
 #include "RunTask.h"
-#include "platform/PlatformLoader.h"
+#include "app/platform/PlatformLoader.h"
+#include "app/ui/shortcut/ShortcutRecorder.h"
+#include "app/ui/shortcut/ShortcutRecorderBinding.h"
+#include "kit/store/InterfaceLanguage.h"
+#include "kit/store/SettingsKeys.h"
+#include "kit/store/SharedStore.h"
 #include "platform/X11TestDisplay.h"
-#include "store/InterfaceLanguage.h"
-#include "store/SettingsKeys.h"
-#include "store/SharedStore.h"
-#include "ui/shortcut/ShortcutRecorder.h"
-#include "ui/shortcut/ShortcutRecorderBinding.h"
 
 #include <QCoroTimer>
 #include <QDeadlineTimer>

@@ -2,9 +2,9 @@
 // follows the session.
 #include "TraySession.h"
 
-#include "core/FileJobQueue.h"
-#include "store/InterfaceLanguage.h"
-#include "ui/tray/StatusPopover.h"
+#include "app/core/FileJobQueue.h"
+#include "app/ui/tray/StatusPopover.h"
+#include "kit/store/InterfaceLanguage.h"
 
 #include <QApplication>
 #include <QCursor>

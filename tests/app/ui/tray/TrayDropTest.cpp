@@ -4,9 +4,9 @@
 
 #include "FileServer.h"
 #include "LogCapture.h"
-#include "ui/drop/AudioDropHandler.h"
-#include "ui/drop/AudioDropHostingView.h"
-#include "ui/tray/StatusPopover.h"
+#include "app/ui/drop/AudioDropHandler.h"
+#include "app/ui/drop/AudioDropHostingView.h"
+#include "app/ui/tray/StatusPopover.h"
 
 #include <QDir>
 #include <QDragEnterEvent>

@@ -2,12 +2,12 @@
 
 #include "ExternalTool.h"
 #include "TestHome.h"
-#include "english/EnglishRecognizer.h"
-#include "history/TranscriptionHistory.h"
+#include "app/english/EnglishRecognizer.h"
+#include "app/history/TranscriptionHistory.h"
+#include "app/ui/tray/StatusItemWiring.h"
+#include "kit/store/InterfaceLanguage.h"
+#include "kit/store/SharedStore.h"
 #include "platform/FakeRecorder.h"
-#include "store/InterfaceLanguage.h"
-#include "store/SharedStore.h"
-#include "ui/tray/StatusItemWiring.h"
 
 #include <QDir>
 

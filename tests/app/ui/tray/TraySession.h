@@ -1,10 +1,10 @@
 #pragma once
 
 #include "TemporaryFolder.h"
-#include "core/AppState.h"
-#include "english/LocalEnglishTranscriber.h"
+#include "app/core/AppState.h"
+#include "app/english/LocalEnglishTranscriber.h"
+#include "app/ui/tray/StatusItemController.h"
 #include "platform/FakePlatform.h"
-#include "ui/tray/StatusItemController.h"
 
 #include <QWidget>
 

@@ -4,10 +4,10 @@
 #include "TraySession.h"
 
 #include "TestHome.h"
-#include "platform/PlatformLoader.h"
+#include "app/platform/PlatformLoader.h"
+#include "app/ui/tray/StatusPopover.h"
+#include "kit/store/SharedStore.h"
 #include "platform/X11TestDisplay.h"
-#include "store/SharedStore.h"
-#include "ui/tray/StatusPopover.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "audio/spectrum/NoiseFloorEstimator.h"
+#include "kit/audio/spectrum/NoiseFloorEstimator.h"
 
 #include <gtest/gtest.h>
 

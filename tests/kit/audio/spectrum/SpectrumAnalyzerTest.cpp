@@ -1,4 +1,4 @@
-#include "audio/spectrum/SpectrumAnalyzer.h"
+#include "kit/audio/spectrum/SpectrumAnalyzer.h"
 
 #include <gtest/gtest.h>
 

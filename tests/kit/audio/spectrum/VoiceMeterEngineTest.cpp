@@ -1,4 +1,4 @@
-#include "audio/spectrum/VoiceMeterEngine.h"
+#include "kit/audio/spectrum/VoiceMeterEngine.h"
 
 #include <QSignalSpy>
 

@@ -2,8 +2,8 @@
 // the clipboard the way a transcript is put there. Prints the platform's name and facts, then
 // "set", and keeps the clipboard until its standard input closes.
 
-#include "platform/Clipboard.h"
-#include "platform/PlatformLoader.h"
+#include "app/platform/Clipboard.h"
+#include "app/platform/PlatformLoader.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

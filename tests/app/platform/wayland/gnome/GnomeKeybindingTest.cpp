@@ -1,12 +1,12 @@
-#include "platform/PlatformLoader.h"
-#include "platform/wayland/gnome/GnomeCustomKeybinding.h"
-#include "platform/wayland/gnome/GnomeKeybindingShortcut.h"
-#include "platform/wayland/userbinding/CompositorConfigShortcut.h"
-#include "platform/wayland/userbinding/KeybindingLine.h"
+#include "app/platform/PlatformLoader.h"
+#include "app/platform/wayland/gnome/GnomeCustomKeybinding.h"
+#include "app/platform/wayland/gnome/GnomeKeybindingShortcut.h"
+#include "app/platform/wayland/userbinding/CompositorConfigShortcut.h"
+#include "app/platform/wayland/userbinding/KeybindingLine.h"
 
 #include "ExternalTool.h"
 #include "TestHome.h"
-#include "store/SharedStore.h"
+#include "kit/store/SharedStore.h"
 
 #include <QDir>
 #include <QFile>

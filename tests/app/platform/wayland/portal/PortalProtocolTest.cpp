@@ -1,6 +1,6 @@
-#include "platform/wayland/portal/PortalGlobalShortcut.h"
-#include "platform/wayland/portal/PortalRemoteDesktopPaster.h"
-#include "store/SharedStore.h"
+#include "app/platform/wayland/portal/PortalGlobalShortcut.h"
+#include "app/platform/wayland/portal/PortalRemoteDesktopPaster.h"
+#include "kit/store/SharedStore.h"
 
 #include "ExternalTool.h"
 #include "MockBus.h"
