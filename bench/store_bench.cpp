@@ -1,6 +1,7 @@
 // Settings are read on every dictation step (language, quality, quota): a read must stay cheap
 // even though it checks whether another process changed the file.
 #include "BenchHome.h"
+#include "kit/store/QuotaSnapshot.h"
 #include "kit/store/SharedStore.h"
 
 #include <QCoreApplication>
@@ -22,7 +23,7 @@ static void BM_QuotaMerge(benchmark::State& state)
 {
     qint64 remaining = 900;
     for (auto _ : state)
-        SharedStore::updateQuota(QStringLiteral("free"), 900, remaining--, true, 0);
+        QuotaSnapshot::merge(QStringLiteral("free"), 900, remaining--, true, 0);
 }
 BENCHMARK(BM_QuotaMerge);
 

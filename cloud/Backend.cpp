@@ -1,7 +1,7 @@
 #include "Backend.h"
 
 #include "RetryPolicy.h"
-#include "kit/store/SharedStore.h"
+#include "kit/store/BackendConfiguration.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -17,17 +17,17 @@ namespace Backend {
 
 bool isConfigured()
 {
-    return !SharedStore::backendURL().isEmpty() && !SharedStore::backendAnonKey().isEmpty();
+    return BackendConfiguration::load().isConfigured();
 }
 
 QString anonKey()
 {
-    return SharedStore::backendAnonKey();
+    return BackendConfiguration::load().anonKey;
 }
 
 QUrl projectURL(const QString& path)
 {
-    QString base = SharedStore::backendURL().toString();
+    QString base = BackendConfiguration::load().url.toString();
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return QUrl(base + QLatin1Char('/') + path);

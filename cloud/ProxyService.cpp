@@ -13,7 +13,9 @@
 #include "kit/audio/WavEncoder.h"
 #include "kit/core/JsonValues.h"
 #include "kit/log/Log.h"
+#include "kit/store/DeviceID.h"
 #include "kit/store/SharedStore.h"
+#include "kit/store/UserWords.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>
@@ -68,7 +70,7 @@ ChunkSettings readChunkSettings()
     ChunkSettings s;
     s.languages = SharedStore::languageCodesForCloud();
     s.english = SharedStore::englishAllowed();
-    s.phrases = SharedStore::personalDictionary();
+    s.phrases = UserWords::load().dictionary;
     if (s.phrases.size() > maxPhrases)
         s.phrases = s.phrases.mid(0, maxPhrases);
     return s;
@@ -616,7 +618,7 @@ QCoro::Task<> reportPerformance(PerformanceReport report)
 
 QString deviceID()
 {
-    return SharedStore::deviceID();
+    return DeviceID::current();
 }
 
 QCoro::Task<std::optional<QNetworkRequest>> makeRequest(QString name, Headers extraHeaders, double timeoutSeconds)

@@ -1,7 +1,7 @@
 #include "QuotaPayload.h"
 
 #include "kit/core/JsonValues.h"
-#include "kit/store/SharedStore.h"
+#include "kit/store/QuotaSnapshot.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -66,5 +66,5 @@ std::optional<QuotaPayload> QuotaPayload::decode(const QByteArray& json)
 
 void QuotaPayload::apply() const
 {
-    SharedStore::updateQuota(tier, limitSeconds, remainingSeconds, bestAllowed, creditSeconds);
+    QuotaSnapshot::merge(tier, limitSeconds, remainingSeconds, bestAllowed, creditSeconds);
 }

@@ -1,5 +1,6 @@
 #include "app/core/QuotaModel.h"
 
+#include "kit/store/QuotaSnapshot.h"
 #include "kit/store/SharedStore.h"
 
 #include <QPointer>
@@ -12,11 +13,12 @@ QuotaModel::QuotaModel(Probe probe, QObject* parent)
 
 void QuotaModel::reload()
 {
-    m_tier = SharedStore::quotaTier();
-    m_limitSeconds = SharedStore::quotaLimitSeconds();
-    m_remainingSeconds = SharedStore::quotaRemainingSeconds();
-    m_creditSeconds = SharedStore::quotaCreditSeconds();
-    if (const auto stored = SharedStore::quotaBestAllowed())
+    const QuotaSnapshot snapshot = QuotaSnapshot::load();
+    m_tier = snapshot.tier;
+    m_limitSeconds = snapshot.limitSeconds;
+    m_remainingSeconds = snapshot.remainingSeconds;
+    m_creditSeconds = snapshot.creditSeconds;
+    if (const auto stored = snapshot.bestAllowed)
         m_bestQualityAllowed = *stored;
     else if (!m_tier)
         m_bestQualityAllowed = true;

@@ -4,6 +4,7 @@
 #include "app/updates/UpdateFeed.h"
 #include "cloud/Backend.h"
 #include "kit/log/Log.h"
+#include "kit/store/BackendConfiguration.h"
 #include "kit/store/SharedStore.h"
 
 #include <QCoroNetworkReply>
@@ -81,13 +82,13 @@ Source configuredSource()
 {
     Source source {
         QUrl(QStringLiteral(MERAVOX_DEFAULT_UPDATE_FEED_URL)), QByteArray(MERAVOX_DEFAULT_UPDATE_PUBLIC_KEY)};
-    if (!SharedStore::isAcceptableBackendURL(source.feedURL))
+    if (!BackendConfiguration::isAcceptableURL(source.feedURL))
         source.feedURL = QUrl();
     SettingsStore& store = SharedStore::store();
     if (const auto configured = store.stringValue(SharedStore::Key::updateFeedURL.key());
         configured && !configured->trimmed().isEmpty()) {
         const QUrl url(configured->trimmed());
-        if (SharedStore::isAcceptableBackendURL(url)) {
+        if (BackendConfiguration::isAcceptableURL(url)) {
             source.feedURL = url;
         } else {
             static QMutex logMutex;

@@ -1,6 +1,6 @@
 #include "app/updates/UpdateFeed.h"
 
-#include "kit/store/SharedStore.h"
+#include "kit/store/BackendConfiguration.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,7 +12,7 @@ namespace {
 
 bool acceptableLink(const QUrl& url)
 {
-    return SharedStore::isAcceptableBackendURL(url);
+    return BackendConfiguration::isAcceptableURL(url);
 }
 
 } // namespace

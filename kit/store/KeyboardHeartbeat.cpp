@@ -1,17 +1,17 @@
 #include "kit/store/KeyboardHeartbeat.h"
 
-#include "kit/store/SharedStore.h"
+#include "kit/store/KeyboardHandoff.h"
 
 KeyboardHeartbeat::KeyboardHeartbeat(QObject* parent)
     : QObject(parent)
 {
     m_timer.setInterval(3000);
-    connect(&m_timer, &QTimer::timeout, this, [] { SharedStore::heartbeat(); });
+    connect(&m_timer, &QTimer::timeout, this, [] { KeyboardHandoff::heartbeat(); });
 }
 
 void KeyboardHeartbeat::start()
 {
-    SharedStore::heartbeat();
+    KeyboardHandoff::heartbeat();
     m_timer.start();
 }
 

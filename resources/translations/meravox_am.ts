@@ -4,7 +4,7 @@
 <!-- Amharic interface texts. One <context> per class (or namespace) that calls tr()/translate().
      Texts that stay English in both languages are not wrapped in tr() and do not appear here. -->
 <context>
-    <name>SharedStore</name>
+    <name>KeyboardHandoff</name>
     <message>
         <source>Stopped — recording saved in Meravox</source>
         <translation>ተቋርጧል — ቅጂው በMeravox ተቀምጧል</translation>

@@ -1,6 +1,7 @@
 #include "cloud/ContributionUploader.h"
 #include "CloudTestFixture.h"
 #include "RunTask.h"
+#include "kit/store/DeviceID.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -38,7 +39,7 @@ TEST_F(CloudContribution, UploadsTheClipThenItsRow)
     ASSERT_EQ(clip.call, Call::clipUpload);
     ASSERT_EQ(row.call, Call::contributionRow);
 
-    const QString device = SharedStore::deviceID();
+    const QString device = DeviceID::current();
     const QRegularExpressionMatch path = QRegularExpression(
         QStringLiteral("^/storage/v1/object/clips/(%1/(\\d+)\\.wav)$").arg(QRegularExpression::escape(device)))
                                              .match(clip.path);

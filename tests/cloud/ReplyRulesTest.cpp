@@ -1,6 +1,7 @@
 #include "CloudTestFixture.h"
 #include "LogCapture.h"
 #include "RunTask.h"
+#include "kit/store/QuotaSnapshot.h"
 
 #include <QElapsedTimer>
 
@@ -116,9 +117,9 @@ TEST_F(CloudReplyRules, A429QuotaIsStoredBeforeTheErrorReturns)
     backend.setReply(Call::transcribe,
         Reply::json(429, object({{"tier", "free"}, {"limit_seconds", 600}, {"remaining_seconds", 0}})));
     ASSERT_FALSE(runTask(ProxyService::transcribe(tone(1))).ok());
-    EXPECT_EQ(SharedStore::quotaTier(), QStringLiteral("free"));
-    EXPECT_EQ(SharedStore::quotaLimitSeconds(), 600);
-    EXPECT_EQ(SharedStore::quotaRemainingSeconds(), 0);
+    EXPECT_EQ(QuotaSnapshot::load().tier, QStringLiteral("free"));
+    EXPECT_EQ(QuotaSnapshot::load().limitSeconds, 600);
+    EXPECT_EQ(QuotaSnapshot::load().remainingSeconds, 0);
 }
 
 TEST_F(CloudReplyRules, ASuccessfulReplyStoresItsQuotaAndAMalformedQuotaIsIgnored)
@@ -134,14 +135,14 @@ TEST_F(CloudReplyRules, ASuccessfulReplyStoresItsQuotaAndAMalformedQuotaIsIgnore
     const auto first = runTask(ProxyService::transcribe(tone(1)));
     ASSERT_TRUE(first.ok());
     EXPECT_EQ(*first, QStringLiteral("hi"));
-    EXPECT_EQ(SharedStore::quotaTier(), QStringLiteral("account"));
-    EXPECT_EQ(SharedStore::quotaRemainingSeconds(), 300);
-    EXPECT_EQ(SharedStore::quotaBestAllowed(), true);
+    EXPECT_EQ(QuotaSnapshot::load().tier, QStringLiteral("account"));
+    EXPECT_EQ(QuotaSnapshot::load().remainingSeconds, 300);
+    EXPECT_EQ(QuotaSnapshot::load().bestAllowed, true);
 
     const auto second = runTask(ProxyService::transcribe(tone(2)));
     ASSERT_TRUE(second.ok());
     EXPECT_EQ(*second, QStringLiteral("again"));
-    EXPECT_EQ(SharedStore::quotaRemainingSeconds(), 300);
+    EXPECT_EQ(QuotaSnapshot::load().remainingSeconds, 300);
 }
 
 TEST_F(CloudReplyRules, AnUnreadableSuccessIsADecodingErrorAndIsNotRetried)

@@ -1,5 +1,7 @@
 #include "CloudTestFixture.h"
 #include "RunTask.h"
+#include "kit/store/DeviceID.h"
+#include "kit/store/QuotaSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +82,7 @@ TEST_F(CloudSmallCalls, ConsentEventCarriesTheCommonHeaders)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].json, parse(R"({"consent":true,"source":"linux"})"));
     EXPECT_EQ(sent[0].header(QStringLiteral("authorization")), QStringLiteral("Bearer session-token"));
-    EXPECT_EQ(sent[0].header(QStringLiteral("x-mvx-device")), SharedStore::deviceID());
+    EXPECT_EQ(sent[0].header(QStringLiteral("x-mvx-device")), DeviceID::current());
     EXPECT_TRUE(sent[0].hasHeader(QStringLiteral("x-mvx-tz")));
 }
 
@@ -135,17 +137,17 @@ TEST_F(CloudSmallCalls, QuotaProbeStoresOnlyAWellFormedQuota)
         server.useAsBackend();
         server.setReply(Call::quotaProbe, c.reply);
         EXPECT_EQ(runTask(ProxyService::probeQuota()), c.stored);
-        EXPECT_EQ(SharedStore::quotaUpdatedAt().has_value(), c.stored);
+        EXPECT_EQ(QuotaSnapshot::load().updatedAt.has_value(), c.stored);
         const auto sent = server.requests(Call::quotaProbe);
         ASSERT_EQ(sent.size(), 1u);
         EXPECT_EQ(sent[0].method, QStringLiteral("GET"));
         EXPECT_TRUE(sent[0].body.isEmpty());
-        EXPECT_EQ(sent[0].header(QStringLiteral("x-mvx-device")), SharedStore::deviceID());
+        EXPECT_EQ(sent[0].header(QStringLiteral("x-mvx-device")), DeviceID::current());
         if (c.stored) {
-            EXPECT_EQ(SharedStore::quotaTier(), QStringLiteral("free"));
-            EXPECT_EQ(SharedStore::quotaLimitSeconds(), 180);
-            EXPECT_EQ(SharedStore::quotaRemainingSeconds(), 100);
-            EXPECT_EQ(SharedStore::quotaCreditSeconds(), 0);
+            EXPECT_EQ(QuotaSnapshot::load().tier, QStringLiteral("free"));
+            EXPECT_EQ(QuotaSnapshot::load().limitSeconds, 180);
+            EXPECT_EQ(QuotaSnapshot::load().remainingSeconds, 100);
+            EXPECT_EQ(QuotaSnapshot::load().creditSeconds, 0);
         }
     }
 }

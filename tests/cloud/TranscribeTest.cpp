@@ -1,5 +1,6 @@
 #include "CloudTestFixture.h"
 #include "RunTask.h"
+#include "kit/store/DeviceID.h"
 
 #include "kit/audio/AudioChunkPlanner.h"
 
@@ -59,7 +60,7 @@ TEST_F(CloudTranscribe, SendsTheCommonHeadersAndAMinimalOpusBody)
     const FakeBackend::Request& r = sent[0];
     EXPECT_EQ(r.header(QStringLiteral("authorization")), QStringLiteral("Bearer test-anon-key"));
     EXPECT_EQ(r.header(QStringLiteral("x-mvx-platform")), QStringLiteral("linux"));
-    EXPECT_EQ(r.header(QStringLiteral("x-mvx-device")), SharedStore::deviceID());
+    EXPECT_EQ(r.header(QStringLiteral("x-mvx-device")), DeviceID::current());
     EXPECT_FALSE(r.hasHeader(QStringLiteral("x-mvx-retry")));
     const QString zone = r.header(QStringLiteral("x-mvx-tz"));
     EXPECT_FALSE(zone.isEmpty());

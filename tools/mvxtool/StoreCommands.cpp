@@ -1,5 +1,6 @@
 // Inspecting and editing the shared settings from a terminal.
 #include "MvxCommand.h"
+#include "kit/store/QuotaSnapshot.h"
 #include "kit/store/SharedStore.h"
 
 #include <cstdio>
@@ -36,15 +37,16 @@ int settings(const QStringList& args)
 
 int quota(const QStringList&)
 {
-    const auto tier = SharedStore::quotaTier();
-    const auto limit = SharedStore::quotaLimitSeconds();
-    const auto remaining = SharedStore::quotaRemainingSeconds();
-    const auto best = SharedStore::quotaBestAllowed();
-    const auto updated = SharedStore::quotaUpdatedAt();
+    const QuotaSnapshot snapshot = QuotaSnapshot::load();
+    const auto& tier = snapshot.tier;
+    const auto& limit = snapshot.limitSeconds;
+    const auto& remaining = snapshot.remainingSeconds;
+    const auto& best = snapshot.bestAllowed;
+    const auto& updated = snapshot.updatedAt;
     auto show = [](const auto& v) { return v ? QString::number(*v) : QStringLiteral("-"); };
     std::printf("tier: %s\nlimit: %s\nremaining today: %s\ncredit: %lld\nbest allowed: %s\nupdated: %s\n",
         qPrintable(tier.value_or(QStringLiteral("-"))), qPrintable(show(limit)), qPrintable(show(remaining)),
-        static_cast<long long>(SharedStore::quotaCreditSeconds()), best ? (*best ? "yes" : "no") : "-",
+        static_cast<long long>(snapshot.creditSeconds), best ? (*best ? "yes" : "no") : "-",
         updated ? qPrintable(updated->toString(Qt::ISODateWithMs)) : "-");
     return 0;
 }

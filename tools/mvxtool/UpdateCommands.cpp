@@ -3,7 +3,7 @@
 
 #if MERAVOX_UPDATES_ENABLED
 #include "app/updates/UpdateCheck.h"
-#include "kit/store/SharedStore.h"
+#include "kit/store/BackendConfiguration.h"
 
 #include <QCoroTask>
 
@@ -17,7 +17,7 @@ int updateCheck(const QStringList& args)
     UpdateCheck::Source source = UpdateCheck::configuredSource();
     if (args.size() == 2 && args[0] == QLatin1String("--feed")) {
         source.feedURL = QUrl(args[1]);
-        if (!SharedStore::isAcceptableBackendURL(source.feedURL)) {
+        if (!BackendConfiguration::isAcceptableURL(source.feedURL)) {
             std::fprintf(stderr, "mvxtool: the feed must be an https:// or loopback http:// address\n");
             return 2;
         }

@@ -1,7 +1,7 @@
 #include "app/ui/editor/AmharicTextEditor.h"
 
 #include "app/ui/editor/SpellingController.h"
-#include "kit/store/SharedStore.h"
+#include "kit/store/UserWords.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -210,7 +210,7 @@ QMenu* AmharicTextEditor::contextMenu(int index)
         menu->insertSeparator(separator);
     }
     auto* add = new QAction(tr("Add “%1” to Dictionary").arg(word), menu);
-    connect(add, &QAction::triggered, this, [word] { SharedStore::addToPersonalDictionary(word); });
+    connect(add, &QAction::triggered, this, [word] { UserWords::addToDictionary(word); });
     menu->insertAction(top, add);
     return menu;
 }

@@ -16,6 +16,7 @@
 #include "cloud/auth/AuthSession.h"
 #include "cloud/auth/SessionStore.h"
 #include "kit/store/InterfaceLanguage.h"
+#include "kit/store/QuotaSnapshot.h"
 #include "kit/store/SharedStore.h"
 #if MERAVOX_UPDATES_ENABLED
 #include "app/updates/UpdateService.h"
@@ -47,7 +48,7 @@ int write(QWidget& window, const QString& path)
 QCoro::Task<> signInSample(SessionStore& store, AuthService& account, AppState& state)
 {
     SharedStore::setValue(SharedStore::Key::backendURL, QStringLiteral("http://127.0.0.1:1"));
-    SharedStore::updateQuota(QStringLiteral("beta"), 3600, 2520, true, 5400);
+    QuotaSnapshot::merge(QStringLiteral("beta"), 3600, 2520, true, 5400);
     state.reloadQuota();
     AuthSession session;
     session.accessToken = QStringLiteral("sample");

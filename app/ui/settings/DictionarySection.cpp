@@ -4,6 +4,7 @@
 #include "kit/store/SettingsKeys.h"
 #include "kit/store/SettingsNotifier.h"
 #include "kit/store/SharedStore.h"
+#include "kit/store/UserWords.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,7 +42,7 @@ DictionarySection::DictionarySection(QWidget* parent)
     connect(m_add, &QPushButton::clicked, this, &DictionarySection::addWord);
     connect(m_chips, &FlowChips::removeRequested, this, &DictionarySection::removeWord);
     connect(m_reset, &QPushButton::clicked, this, [this] {
-        SharedStore::clearKeptSpellings();
+        UserWords::clearKeptSpellings();
         refresh();
     });
     // The editor adds words and kept spellings too, also from another process.
@@ -64,14 +65,14 @@ QString DictionarySection::keptLine() const
 
 void DictionarySection::addWord()
 {
-    SharedStore::addToPersonalDictionary(m_field->text());
+    UserWords::addToDictionary(m_field->text());
     m_field->clear();
     refresh();
 }
 
 void DictionarySection::removeWord(const QString& word)
 {
-    QStringList words = SharedStore::personalDictionary();
+    QStringList words = UserWords::load().dictionary;
     if (words.removeAll(word) > 0)
         SharedStore::setValue(SharedStore::Key::dictionary, words);
     refresh();
@@ -79,11 +80,11 @@ void DictionarySection::removeWord(const QString& word)
 
 void DictionarySection::refresh()
 {
-    const QStringList words = SharedStore::personalDictionary();
+    const QStringList words = UserWords::load().dictionary;
     m_chips->setItems(words);
     m_chips->setVisible(!words.isEmpty());
     m_empty->setVisible(words.isEmpty());
-    const qsizetype kept = SharedStore::keptSpellings().size();
+    const qsizetype kept = UserWords::load().keptSpellings.size();
     m_keptRow->setVisible(kept > 0);
     m_kept->setText(tr("Kept spellings: ") + QString::number(kept));
 }

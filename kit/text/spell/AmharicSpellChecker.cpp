@@ -1,6 +1,6 @@
 #include "kit/text/spell/AmharicSpellChecker.h"
 
-#include "kit/store/SharedStore.h"
+#include "kit/store/UserWords.h"
 #include "kit/text/LearnedCorrections.h"
 #include "kit/text/spell/Ethiopic.h"
 #include "kit/text/spell/SpellCheckerLoader.h"
@@ -558,9 +558,10 @@ QList<AmharicSpellChecker::Flag> AmharicSpellChecker::check(const QString& text,
 QSet<QString> AmharicSpellChecker::knownWords()
 {
     QSet<QString> known;
-    for (const QString& word : SharedStore::personalDictionary())
+    const UserWords userWords = UserWords::load();
+    for (const QString& word : userWords.dictionary)
         known.insert(word);
-    for (const QString& word : SharedStore::keptSpellings())
+    for (const QString& word : userWords.keptSpellings)
         known.insert(word);
     for (const QString& word : LearnedCorrections::knownRightWords())
         known.insert(word);
@@ -569,15 +570,15 @@ QSet<QString> AmharicSpellChecker::knownWords()
 
 QStringList AmharicSpellChecker::keptWords()
 {
-    return SharedStore::keptSpellings();
+    return UserWords::load().keptSpellings;
 }
 
 void AmharicSpellChecker::addKeptWord(const QString& word)
 {
-    SharedStore::keepSpelling(word);
+    UserWords::keepSpelling(word);
 }
 
 void AmharicSpellChecker::clearKeptWords()
 {
-    SharedStore::clearKeptSpellings();
+    UserWords::clearKeptSpellings();
 }

@@ -13,6 +13,7 @@
 #include "app/history/TranscriptionHistory.h"
 #include "cloud/ProxyService.h"
 #include "kit/store/InterfaceLanguage.h"
+#include "kit/store/QuotaSnapshot.h"
 #include "kit/store/SharedStore.h"
 #include "platform/FakePlatform.h"
 
@@ -332,7 +333,7 @@ TEST_F(FileJobSession, FileThatVanishesDuringItsJobEndsInTheDecoderText)
 
 TEST_F(FileJobSession, YesterdaysExhaustedBalanceDoesNotRefuseToday)
 {
-    SharedStore::updateQuota(
+    QuotaSnapshot::merge(
         QStringLiteral("free"), 180, 0, std::nullopt, std::nullopt, QDateTime::currentDateTime().addDays(-1));
     const QString audio = soxTone(file(QStringLiteral("today.flac")), 2);
 

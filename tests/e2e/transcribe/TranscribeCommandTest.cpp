@@ -2,6 +2,7 @@
 // and ffmpeg, against the standalone fake backend over loopback HTTP.
 #include "ExternalTool.h"
 #include "TestHome.h"
+#include "kit/store/QuotaSnapshot.h"
 #include "kit/store/SharedStore.h"
 
 #include <QDate>
@@ -323,7 +324,7 @@ TEST_F(TranscribeCommand, PartialAllowanceIsDeclinedUnlessAllowed)
     const QString wav = speak(folder, QStringLiteral("We need to buy bread and eggs from the store"));
     const QString opus = toOpus(wav, QStringLiteral("shopping.opus"));
     // Two seconds left today: one may be used.
-    SharedStore::updateQuota(QStringLiteral("free"), 180, 2, std::nullopt, std::nullopt);
+    QuotaSnapshot::merge(QStringLiteral("free"), 180, 2, std::nullopt, std::nullopt);
 
     const Outcome declined = transcribe({opus});
     EXPECT_EQ(declined.exitCode, 1);
@@ -363,7 +364,7 @@ TEST_F(TranscribeCommand, AsksOnATerminal)
     ASSERT_TRUE(backend.started());
     const QString wav = speak(folder, QStringLiteral("We need to buy bread and eggs from the store"));
     const QString opus = toOpus(wav, QStringLiteral("shopping.opus"));
-    SharedStore::updateQuota(QStringLiteral("free"), 180, 2, std::nullopt, std::nullopt);
+    QuotaSnapshot::merge(QStringLiteral("free"), 180, 2, std::nullopt, std::nullopt);
 
     struct Case {
         const char* answer;

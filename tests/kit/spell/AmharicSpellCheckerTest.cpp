@@ -1,6 +1,7 @@
 #include "SpellFixture.h"
 
 #include "kit/store/SharedStore.h"
+#include "kit/store/UserWords.h"
 #include "kit/text/LearnedCorrections.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST_F(SpellCheckerTest, FlagsAVowelSlipUnlessTheWordIsKnown)
 
 TEST_F(SpellCheckerTest, KnownWordsComeFromEveryUserSource)
 {
-    SharedStore::addToPersonalDictionary("ሰሊም");
+    UserWords::addToDictionary("ሰሊም");
     AmharicSpellChecker::addKeptWord("ቤቴት");
     LearnedCorrections::learn("ሰላም ልጅ", "ሰላም ልጆዥ");
     const QSet<QString> known = AmharicSpellChecker::knownWords();

@@ -1,4 +1,5 @@
 #include "kit/store/InterfaceLanguage.h"
+#include "kit/store/KeyboardHandoff.h"
 #include "kit/store/SharedStore.h"
 
 #include <QSignalSpy>
@@ -10,14 +11,14 @@ TEST(InterfaceLanguage, AmharicUnlessExactlyEnglish)
     InterfaceLanguage& language = InterfaceLanguage::instance();
     language.refresh();
     EXPECT_TRUE(language.isAmharic());
-    EXPECT_EQ(SharedStore::keyboardInterruptionMessage(), QStringLiteral("ተቋርጧል — ቅጂው በMeravox ተቀምጧል"));
+    EXPECT_EQ(KeyboardHandoff::interruptionMessage(), QStringLiteral("ተቋርጧል — ቅጂው በMeravox ተቀምጧል"));
 
     QSignalSpy spy(&language, &InterfaceLanguage::changed);
     language.setLanguage(QStringLiteral("en"));
     EXPECT_FALSE(language.isAmharic());
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.takeFirst().at(0).toBool(), false);
-    EXPECT_EQ(SharedStore::keyboardInterruptionMessage(), QStringLiteral("Stopped — recording saved in Meravox"));
+    EXPECT_EQ(KeyboardHandoff::interruptionMessage(), QStringLiteral("Stopped — recording saved in Meravox"));
     EXPECT_EQ(SharedStore::store().stringValue(SharedStore::Key::uiLanguage.key()), QStringLiteral("en"));
 
     // Setting the same language again announces nothing.
@@ -27,7 +28,7 @@ TEST(InterfaceLanguage, AmharicUnlessExactlyEnglish)
     language.setLanguage(QStringLiteral("am"));
     EXPECT_TRUE(language.isAmharic());
     EXPECT_EQ(spy.count(), 1);
-    EXPECT_EQ(SharedStore::keyboardInterruptionMessage(), QStringLiteral("ተቋርጧል — ቅጂው በMeravox ተቀምጧል"));
+    EXPECT_EQ(KeyboardHandoff::interruptionMessage(), QStringLiteral("ተቋርጧል — ቅጂው በMeravox ተቀምጧል"));
 }
 
 TEST(InterfaceLanguage, FollowsAChangeMadeElsewhere)

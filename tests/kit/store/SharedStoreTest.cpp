@@ -1,11 +1,12 @@
 #include "kit/store/SharedStore.h"
-#include "LogCapture.h"
 #include "TestHome.h"
+#include "kit/store/KeyboardHandoff.h"
+#include "kit/store/QuotaSnapshot.h"
+#include "kit/store/UserWords.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -43,10 +44,11 @@ TEST(SharedStore, DefaultsWhenNothingIsStored)
     EXPECT_EQ(SharedStore::transcriptionQuality(), MeravoxTranscriptionQuality::best);
     EXPECT_EQ(SharedStore::languageCodesForCloud(), (QStringList {"am-ET", "en-US"}));
     EXPECT_TRUE(SharedStore::englishAllowed());
-    EXPECT_TRUE(SharedStore::personalDictionary().isEmpty());
-    EXPECT_EQ(SharedStore::quotaCreditSeconds(), 0);
-    EXPECT_FALSE(SharedStore::quotaTier());
-    EXPECT_FALSE(SharedStore::quotaRemainingSeconds());
+    EXPECT_TRUE(UserWords::load().dictionary.isEmpty());
+    const QuotaSnapshot quota = QuotaSnapshot::load();
+    EXPECT_EQ(quota.creditSeconds, 0);
+    EXPECT_FALSE(quota.tier);
+    EXPECT_FALSE(quota.remainingSeconds);
 }
 
 TEST(SharedStore, LanguageModeRules)
@@ -99,54 +101,18 @@ TEST(SharedStore, HandEditedValuesOfTheWrongTypeReadAsDefaults)
                 "mvx_keyboardHeartbeat=soon\n"
                 "mvx_dictionary=@ByteArray(\\0\\x1)\n");
     EXPECT_TRUE(SharedStore::autoCopy());
-    EXPECT_FALSE(SharedStore::quotaLimitSeconds());
-    EXPECT_FALSE(SharedStore::quotaRemainingSeconds());
-    EXPECT_EQ(SharedStore::quotaCreditSeconds(), 0);
-    EXPECT_FALSE(SharedStore::quotaUpdatedAt());
-    EXPECT_FALSE(SharedStore::quotaBestAllowed());
+    const QuotaSnapshot quota = QuotaSnapshot::load();
+    EXPECT_FALSE(quota.limitSeconds);
+    EXPECT_FALSE(quota.remainingSeconds);
+    EXPECT_EQ(quota.creditSeconds, 0);
+    EXPECT_FALSE(quota.updatedAt);
+    EXPECT_FALSE(quota.bestAllowed);
     EXPECT_TRUE(SharedStore::interfaceLanguageIsAmharic()); // a list is not the string "en"
-    EXPECT_FALSE(SharedStore::keyboardSnapshot().isSessionFresh);
-    EXPECT_TRUE(SharedStore::personalDictionary().isEmpty());
+    EXPECT_FALSE(KeyboardHandoff::snapshot().isSessionFresh);
+    EXPECT_TRUE(UserWords::load().dictionary.isEmpty());
     // The store stays writable after reading a damaged file.
-    EXPECT_TRUE(SharedStore::addToPersonalDictionary(QStringLiteral("ሰላም")));
-    EXPECT_EQ(SharedStore::personalDictionary(), QStringList {QStringLiteral("ሰላም")});
-}
-
-TEST(SharedStore, PersonalDictionaryAdd)
-{
-    EXPECT_TRUE(SharedStore::addToPersonalDictionary(QStringLiteral("  Addis Ababa \n")));
-    EXPECT_FALSE(SharedStore::addToPersonalDictionary(QStringLiteral("addis ababa")));
-    EXPECT_FALSE(SharedStore::addToPersonalDictionary(QStringLiteral("ADDIS ABABA")));
-    EXPECT_FALSE(SharedStore::addToPersonalDictionary(QStringLiteral(" \n\t")));
-    EXPECT_TRUE(SharedStore::addToPersonalDictionary(QStringLiteral("ኢትዮጵያ")));
-    EXPECT_TRUE(SharedStore::addToPersonalDictionary(QStringLiteral("Meravox")));
-    EXPECT_EQ(SharedStore::personalDictionary(), (QStringList {"Addis Ababa", "ኢትዮጵያ", "Meravox"}));
-}
-
-TEST(SharedStore, KeptSpellingsKeepExactWordsOnce)
-{
-    SharedStore::keepSpelling(QStringLiteral(" ሰላም "));
-    SharedStore::keepSpelling(QStringLiteral("ሰላም"));
-    SharedStore::keepSpelling(QStringLiteral("Selam"));
-    SharedStore::keepSpelling(QStringLiteral("selam")); // exact comparison: a different spelling
-    SharedStore::keepSpelling(QStringLiteral("  "));
-    EXPECT_EQ(SharedStore::keptSpellings(), (QStringList {"ሰላም", "Selam", "selam"}));
-    SharedStore::clearKeptSpellings();
-    EXPECT_TRUE(SharedStore::keptSpellings().isEmpty());
-    EXPECT_FALSE(SharedStore::store().contains(key(SharedStore::Key::spellKeptWords)));
-}
-
-TEST(SharedStore, DeviceIdentifierIsCreatedOnceAndPersists)
-{
-    const QString id = SharedStore::deviceID();
-    EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$"))
-            .match(id)
-            .hasMatch())
-        << id.toStdString();
-    EXPECT_EQ(SharedStore::deviceID(), id);
-    SharedStore::resetForTesting(); // as a new process would
-    EXPECT_EQ(SharedStore::deviceID(), id);
+    EXPECT_TRUE(UserWords::addToDictionary(QStringLiteral("ሰላም")));
+    EXPECT_EQ(UserWords::load().dictionary, QStringList {QStringLiteral("ሰላም")});
 }
 
 TEST(SharedStore, WritesAreVisibleToAnotherReaderOfTheSameFile)
@@ -162,7 +128,7 @@ TEST(SharedStore, WritesAreVisibleToAnotherReaderOfTheSameFile)
         other.sync();
     }
     EXPECT_TRUE(SharedStore::interfaceLanguageIsAmharic());
-    EXPECT_EQ(SharedStore::personalDictionary(), (QStringList {"one", "two"}));
+    EXPECT_EQ(UserWords::load().dictionary, (QStringList {"one", "two"}));
 }
 
 TEST(SharedStore, AWriteThatChangesNothingLeavesTheFileAlone)
@@ -206,48 +172,5 @@ TEST(SharedStore, DatesRoundTripAsIsoUtc)
     SharedStore::store().setDate(key(SharedStore::Key::quotaUpdatedAt), when);
     QSettings raw(configFile(), QSettings::IniFormat);
     EXPECT_EQ(raw.value(key(SharedStore::Key::quotaUpdatedAt)).toString(), QStringLiteral("2026-03-04T02:06:07.089Z"));
-    EXPECT_EQ(SharedStore::quotaUpdatedAt(), when);
-}
-
-TEST(SharedStore, BackendAddressMustBeHttpsOrLoopback)
-{
-    struct Case {
-        const char* url;
-        bool accepted;
-    };
-    const Case cases[] = {
-        {"https://abc.example.co", true},
-        {"http://127.0.0.1:54321", true},
-        {"http://localhost:8080/base", true},
-        {"http://[::1]:9000", true},
-        {"http://127.1.2.3", true},
-        {"http://example.com", false},
-        {"http://127.0.0.1.example.com", false},
-        {"http://10.0.0.5", false},
-        {"ftp://127.0.0.1", false},
-        {"https://", false},
-        {"http://127.0.0.256", false},
-        {"file:///etc/passwd", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(SharedStore::isAcceptableBackendURL(QUrl(QString::fromLatin1(c.url))), c.accepted) << c.url;
-
-    SharedStore::store().setString(key(SharedStore::Key::backendURL), QStringLiteral("http://127.0.0.1:4000"));
-    SharedStore::store().setString(key(SharedStore::Key::backendAnonKey), QStringLiteral("anon-test"));
-    EXPECT_EQ(SharedStore::backendURL(), QUrl(QStringLiteral("http://127.0.0.1:4000")));
-    EXPECT_EQ(SharedStore::backendAnonKey(), QStringLiteral("anon-test"));
-
-    // A rejected override falls back to the build's default, never to the unsafe address.
-    SharedStore::store().setString(key(SharedStore::Key::backendURL), QStringLiteral("http://backend.example.com"));
-    EXPECT_NE(SharedStore::backendURL().host(), QStringLiteral("backend.example.com"));
-
-    // The rejection is logged without the credentials, query or fragment the address carried.
-    LogCapture log;
-    SharedStore::store().setString(key(SharedStore::Key::backendURL),
-        QStringLiteral("http://alice:hunter2@backend.example.net/v1?apikey=k3y#t0ken"));
-    EXPECT_NE(SharedStore::backendURL().host(), QStringLiteral("backend.example.net"));
-    const QString logged = log.lines().join(u'\n');
-    EXPECT_TRUE(logged.contains(QStringLiteral("http://backend.example.net/v1"))) << logged.toStdString();
-    for (const char* secret : {"alice", "hunter2", "apikey", "k3y", "t0ken"})
-        EXPECT_FALSE(logged.contains(QLatin1String(secret))) << secret;
+    EXPECT_EQ(SharedStore::value(SharedStore::Key::quotaUpdatedAt), when);
 }

@@ -15,6 +15,7 @@
 #include "cloud/auth/AuthService.h"
 #include "cloud/auth/SessionStore.h"
 #include "kit/store/InterfaceLanguage.h"
+#include "kit/store/QuotaSnapshot.h"
 #include "kit/store/SharedStore.h"
 #include "platform/FakePlatform.h"
 #include "platform/FakeRecorder.h"
@@ -183,7 +184,7 @@ TEST_F(AccountViewTest, PlanRemainingAndCreditFollowTheStoredAllowance)
         SharedStore::remove(quotaUpdatedAt);
         if (row.tier || row.limit || row.remaining || row.credit) {
             const QDateTime when = QDateTime::currentDateTime().addDays(row.yesterday ? -1 : 0);
-            SharedStore::updateQuota(row.tier, row.limit, row.remaining, std::nullopt,
+            QuotaSnapshot::merge(row.tier, row.limit, row.remaining, std::nullopt,
                 row.credit ? std::optional<qint64>(row.credit) : std::nullopt, when);
         }
         state->reloadQuota();

@@ -1,7 +1,7 @@
 // The transcript editor's spelling review on real widgets and the shipped spell checker.
 #include "EditorFixture.h"
 
-#include "kit/store/SharedStore.h"
+#include "kit/store/UserWords.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -132,7 +132,7 @@ TEST_F(EditorTest, TheContextMenuGainsItemsByTheKindOfWord)
     // The add item adds the word to the personal dictionary.
     std::unique_ptr<QMenu> menu(editor->contextMenu(int(flag.location + 1)));
     menu->actions().first()->trigger();
-    EXPECT_TRUE(SharedStore::personalDictionary().contains(QStringLiteral("ይፈጥርል")));
+    EXPECT_TRUE(UserWords::load().dictionary.contains(QStringLiteral("ይፈጥርል")));
 
     // In Amharic the item reads as the interface language says.
     InterfaceLanguage::instance().setLanguage(QStringLiteral("am"));
@@ -164,7 +164,7 @@ TEST_F(EditorTest, KeepAsWrittenUnmarksEveryOccurrenceAndStoresTheWordOnce)
             spelling().applyFlags(flags);
         }
     }
-    EXPECT_EQ(SharedStore::keptSpellings().count(QStringLiteral("ሰንጥረዥ")), 1);
+    EXPECT_EQ(UserWords::load().keptSpellings.count(QStringLiteral("ሰንጥረዥ")), 1);
     EXPECT_EQ(editor->text(), sample);
 }
 

@@ -18,8 +18,10 @@
 #include "app/ui/settings/ShortcutSection.h"
 #include "app/ui/settings/ToggleRow.h"
 #include "app/ui/shortcut/ShortcutRecorder.h"
+#include "kit/store/QuotaSnapshot.h"
 #include "kit/store/SettingsKeys.h"
 #include "kit/store/SharedStore.h"
+#include "kit/store/UserWords.h"
 #if MERAVOX_UPDATES_ENABLED
 #include "app/ui/settings/UpdatesSection.h"
 #include "app/updates/UpdateService.h"
@@ -74,7 +76,7 @@ TEST_F(SettingsTest, PlanShowsTheTierItsMinutesAndTurnsRedWhenOut)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SharedStore::remove(SharedStore::Key::quotaRemainingSeconds);
-        SharedStore::updateQuota(c.tier, 600, c.remaining, true, 0);
+        QuotaSnapshot::merge(c.tier, 600, c.remaining, true, 0);
         SettingsView view(*state, nullptr);
         view.resize(700, 900);
         view.show();
@@ -211,16 +213,16 @@ TEST_F(SettingsTest, DictionaryAddsTrimmedNewWordsRemovesChipsAndResetsKeptSpell
     QTest::keyClick(dictionary.wordField(), Qt::Key_Return);
     dictionary.wordField()->setText(QStringLiteral("Tamsel"));
     dictionary.addButton()->click();
-    EXPECT_EQ(SharedStore::personalDictionary(), (QStringList {QStringLiteral("አበበ"), QStringLiteral("Tamsel")}));
+    EXPECT_EQ(UserWords::load().dictionary, (QStringList {QStringLiteral("አበበ"), QStringLiteral("Tamsel")}));
     EXPECT_FALSE(dictionary.emptyShown());
-    EXPECT_EQ(dictionary.chips()->items(), SharedStore::personalDictionary());
+    EXPECT_EQ(dictionary.chips()->items(), UserWords::load().dictionary);
 
     // Already there once trimmed, and blank: nothing changes, the field empties either way.
     for (const QString& typed : {QStringLiteral("  አበበ \n"), QStringLiteral("   ")}) {
         dictionary.wordField()->setText(typed);
         dictionary.addButton()->click();
         EXPECT_TRUE(dictionary.wordField()->text().isEmpty());
-        EXPECT_EQ(SharedStore::personalDictionary().size(), 2);
+        EXPECT_EQ(UserWords::load().dictionary.size(), 2);
     }
 
     // Removing a chip removes every entry equal to it (a list written elsewhere may repeat one).
@@ -228,17 +230,17 @@ TEST_F(SettingsTest, DictionaryAddsTrimmedNewWordsRemovesChipsAndResetsKeptSpell
         SharedStore::Key::dictionary, {QStringLiteral("አበበ"), QStringLiteral("Tamsel"), QStringLiteral("አበበ")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return dictionary.chips()->items().size() == 3; }, 2000));
     dictionary.chips()->removeButton(0)->click();
-    EXPECT_EQ(SharedStore::personalDictionary(), QStringList {QStringLiteral("Tamsel")});
+    EXPECT_EQ(UserWords::load().dictionary, QStringList {QStringLiteral("Tamsel")});
     dictionary.chips()->removeButton(0)->click();
-    EXPECT_TRUE(SharedStore::personalDictionary().isEmpty());
+    EXPECT_TRUE(UserWords::load().dictionary.isEmpty());
     EXPECT_TRUE(dictionary.emptyShown());
 
-    SharedStore::keepSpelling(QStringLiteral("መፅሀፍ"));
-    SharedStore::keepSpelling(QStringLiteral("ሰሊም"));
+    UserWords::keepSpelling(QStringLiteral("መፅሀፍ"));
+    UserWords::keepSpelling(QStringLiteral("ሰሊም"));
     view.refresh();
     EXPECT_EQ(dictionary.keptLine(), QStringLiteral("Kept spellings: 2"));
     dictionary.resetButton()->click();
-    EXPECT_TRUE(SharedStore::keptSpellings().isEmpty());
+    EXPECT_TRUE(UserWords::load().keptSpellings.isEmpty());
     EXPECT_TRUE(dictionary.keptLine().isEmpty());
 }
 

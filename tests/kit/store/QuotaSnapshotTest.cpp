@@ -1,3 +1,4 @@
+#include "kit/store/QuotaSnapshot.h"
 #include "kit/store/SharedStore.h"
 
 #include <QThread>
@@ -21,7 +22,7 @@ struct Report {
 
 void apply(const Report& r, const QDateTime& at)
 {
-    SharedStore::updateQuota(r.tier, r.limit, r.remaining, r.best, r.credit, at);
+    QuotaSnapshot::merge(r.tier, r.limit, r.remaining, r.best, r.credit, at);
 }
 
 std::optional<qint64> storedRemaining()
@@ -34,7 +35,7 @@ const QDateTime noon(QDate(2026, 5, 14), QTime(12, 0));
 
 } // namespace
 
-TEST(QuotaMerge, SecondReportAgainstAStoredOne)
+TEST(QuotaSnapshot, SecondReportAgainstAStoredOne)
 {
     struct Case {
         const char* name;
@@ -68,49 +69,52 @@ TEST(QuotaMerge, SecondReportAgainstAStoredOne)
     }
 }
 
-TEST(QuotaMerge, ReportFromYesterdayStartsANewDay)
+TEST(QuotaSnapshot, ReportFromYesterdayStartsANewDay)
 {
     const QDateTime lateYesterday(QDate(2026, 5, 13), QTime(23, 59, 50));
     apply({QStringLiteral("free"), 180, 5, nullopt, nullopt}, lateYesterday);
     const QDateTime justAfterMidnight(QDate(2026, 5, 14), QTime(0, 0, 5));
     apply({QStringLiteral("free"), 180, 180, nullopt, nullopt}, justAfterMidnight);
     EXPECT_EQ(storedRemaining(), 180);
-    EXPECT_EQ(SharedStore::quotaRemainingSeconds(justAfterMidnight), 180);
+    EXPECT_EQ(QuotaSnapshot::load(justAfterMidnight).remainingSeconds, 180);
     // And the snapshot itself only counts on the day it was written.
-    EXPECT_FALSE(SharedStore::quotaRemainingSeconds(justAfterMidnight.addDays(1)));
+    EXPECT_FALSE(QuotaSnapshot::load(justAfterMidnight.addDays(1)).remainingSeconds);
 }
 
-TEST(QuotaMerge, LimitBestAllowedCreditAndTier)
+TEST(QuotaSnapshot, LimitBestAllowedCreditAndTier)
 {
     apply({QStringLiteral("free"), 180, 100, true, 30}, noon);
-    EXPECT_EQ(SharedStore::quotaTier(), QStringLiteral("free"));
-    EXPECT_EQ(SharedStore::quotaLimitSeconds(), 180);
-    EXPECT_EQ(SharedStore::quotaBestAllowed(), true);
-    EXPECT_EQ(SharedStore::quotaCreditSeconds(), 30);
-    EXPECT_EQ(SharedStore::quotaUpdatedAt(), noon);
+    QuotaSnapshot snapshot = QuotaSnapshot::load(noon);
+    EXPECT_EQ(snapshot.tier, QStringLiteral("free"));
+    EXPECT_EQ(snapshot.limitSeconds, 180);
+    EXPECT_EQ(snapshot.bestAllowed, true);
+    EXPECT_EQ(snapshot.creditSeconds, 30);
+    EXPECT_EQ(snapshot.updatedAt, noon);
 
     // Absent tier keeps the stored one; absent best_allowed keeps the permission; absent credit stores 0;
     // a limit of 0 removes the limit.
     apply({nullopt, 0, 90, nullopt, nullopt}, noon.addSecs(120));
-    EXPECT_EQ(SharedStore::quotaTier(), QStringLiteral("free"));
+    snapshot = QuotaSnapshot::load(noon);
+    EXPECT_EQ(snapshot.tier, QStringLiteral("free"));
     EXPECT_FALSE(SharedStore::store().contains(SharedStore::Key::quotaLimitSeconds.key()));
-    EXPECT_EQ(SharedStore::quotaBestAllowed(), true);
+    EXPECT_EQ(snapshot.bestAllowed, true);
     EXPECT_EQ(SharedStore::store().intValue(SharedStore::Key::quotaCreditSeconds.key()), 0);
-    EXPECT_EQ(SharedStore::quotaUpdatedAt(), noon.addSecs(120));
+    EXPECT_EQ(snapshot.updatedAt, noon.addSecs(120));
 
     apply({QStringLiteral("pro"), 3600, 3600, false, 0}, noon.addSecs(130));
-    EXPECT_EQ(SharedStore::quotaTier(), QStringLiteral("pro"));
-    EXPECT_EQ(SharedStore::quotaBestAllowed(), false);
+    snapshot = QuotaSnapshot::load(noon);
+    EXPECT_EQ(snapshot.tier, QStringLiteral("pro"));
+    EXPECT_EQ(snapshot.bestAllowed, false);
 }
 
-TEST(QuotaMerge, RemainingBelowOneReadsAsZero)
+TEST(QuotaSnapshot, RemainingBelowOneReadsAsZero)
 {
     SharedStore::store().setInt(SharedStore::Key::quotaRemainingSeconds.key(), -3);
     SharedStore::store().setDate(SharedStore::Key::quotaUpdatedAt.key(), noon);
-    EXPECT_EQ(SharedStore::quotaRemainingSeconds(noon), 0);
+    EXPECT_EQ(QuotaSnapshot::load(noon).remainingSeconds, 0);
 }
 
-TEST(QuotaMerge, ConcurrentReportsNeverRaiseTheBalance)
+TEST(QuotaSnapshot, ConcurrentReportsNeverRaiseTheBalance)
 {
     // Chunk replies of one transcription arrive together; each merge must see the previous one,
     // so the lowest report wins however the threads interleave.
