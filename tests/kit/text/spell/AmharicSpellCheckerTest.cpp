@@ -2,6 +2,7 @@
 
 #include "kit/store/SharedStore.h"
 #include "kit/text/LearnedCorrections.h"
+#include "kit/text/spell/KnownWords.h"
 
 #include <gtest/gtest.h>
 
@@ -58,27 +59,27 @@ TEST_F(SpellCheckerTest, FlagsAVowelSlipUnlessTheWordIsKnown)
 TEST_F(SpellCheckerTest, KnownWordsComeFromEveryUserSource)
 {
     SharedStore::addToPersonalDictionary("ሰሊም");
-    AmharicSpellChecker::addKeptWord("ቤቴት");
+    SharedStore::keepSpelling("ቤቴት");
     LearnedCorrections::learn("ሰላም ልጅ", "ሰላም ልጆዥ");
-    const QSet<QString> known = AmharicSpellChecker::knownWords();
+    const QSet<QString> known = KnownWords::read();
     EXPECT_TRUE(known.contains("ሰሊም"));
     EXPECT_TRUE(known.contains("ቤቴት"));
     EXPECT_TRUE(known.contains("ልጆዥ"));
     EXPECT_FALSE(known.contains("ልጅ"));
     EXPECT_TRUE(checker()->check("ሰሊም ቤቴት ልጆዥ", known).isEmpty());
     // Rebuilt on every call: a cleared source drops out at once.
-    AmharicSpellChecker::clearKeptWords();
-    EXPECT_FALSE(AmharicSpellChecker::knownWords().contains("ቤቴት"));
+    SharedStore::clearKeptSpellings();
+    EXPECT_FALSE(KnownWords::read().contains("ቤቴት"));
 }
 
 TEST_F(SpellCheckerTest, KeptSpellingsAreTrimmedAndStoredOnce)
 {
-    AmharicSpellChecker::addKeptWord("  ሰሊም\n");
-    AmharicSpellChecker::addKeptWord("ሰሊም");
-    AmharicSpellChecker::addKeptWord(" \t\n");
-    EXPECT_EQ(AmharicSpellChecker::keptWords(), QStringList {"ሰሊም"});
-    AmharicSpellChecker::clearKeptWords();
-    EXPECT_TRUE(AmharicSpellChecker::keptWords().isEmpty());
+    SharedStore::keepSpelling("  ሰሊም\n");
+    SharedStore::keepSpelling("ሰሊም");
+    SharedStore::keepSpelling(" \t\n");
+    EXPECT_EQ(SharedStore::keptSpellings(), QStringList {"ሰሊም"});
+    SharedStore::clearKeptSpellings();
+    EXPECT_TRUE(SharedStore::keptSpellings().isEmpty());
     EXPECT_FALSE(SharedStore::store().contains(SharedStore::Key::spellKeptWords.key()));
 }
 
