@@ -6,6 +6,7 @@
 #include "app/ui/editor/AmharicTextEditor.h"
 #include "app/ui/editor/SpellingController.h"
 #include "kit/text/spell/AmharicSpellChecker.h"
+#include "kit/text/spell/KnownWords.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,12 +28,12 @@ constexpr int words = 5000;
 // syllable changed so that the checker has words to flag, in sentences of 12 words.
 QString transcript(bool linePerSentence)
 {
-    auto loaded = AmharicSpellChecker::load(AmharicSpellChecker::resourceDirectory());
+    auto loaded = AmharicSpellChecker::load(SpellResources::directory());
     if (!loaded) {
         std::fprintf(stderr, "editor_bench: %s\n", qPrintable(loaded.error().description()));
         std::exit(1);
     }
-    QStringList vocabulary = loaded.value()->reviewed().keys();
+    QStringList vocabulary = loaded.value()->resources().reviewed().keys();
     std::sort(vocabulary.begin(), vocabulary.end());
     QRandomGenerator random(17);
     QString text;
@@ -127,7 +128,7 @@ void BM_KnownWordsSnapshot(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        benchmark::DoNotOptimize(AmharicSpellChecker::knownWords());
+        benchmark::DoNotOptimize(KnownWords::read());
         slowest = std::max(slowest, timer.nsecsElapsed());
     }
     report(state, slowest);
@@ -138,7 +139,7 @@ BENCHMARK(BM_KnownWordsSnapshot)->Unit(benchmark::kMicrosecond)->Iterations(200)
 void BM_Check5000WordsOnWorker(benchmark::State& state)
 {
     const QString text = editor().text();
-    auto loaded = AmharicSpellChecker::load(AmharicSpellChecker::resourceDirectory());
+    auto loaded = AmharicSpellChecker::load(SpellResources::directory());
     const auto checker = loaded.value();
     const QSet<QString> known;
     for (auto _ : state)

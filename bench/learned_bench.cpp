@@ -1,7 +1,10 @@
 // Learned corrections run on every transcript before it is shown: applying a full model to a
 // dictation-sized text must stay far below what a user could notice (target: under 1 ms).
 #include "BenchHome.h"
+#include "kit/text/CorrectionPolicy.h"
 #include "kit/text/LearnedCorrections.h"
+#include "kit/text/LearnedModelFile.h"
+#include "kit/text/WordAlignment.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -34,18 +37,18 @@ void writeModel(int minutes = 0)
 {
     LearnedCorrections::Model model;
     const QDateTime base(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc());
-    for (int i = 0; i < LearnedCorrections::maxPairs; ++i) {
+    for (int i = 0; i < CorrectionPolicy::maxPairs; ++i) {
         LearnedCorrections::Pair pair;
         pair.wrong = word(i % 400);
         pair.right = word(10'000 + i);
         pair.count = 1 + i % 12;
         pair.lastSeen = base.addSecs(i * 3600 + minutes * 60);
-        for (int c = 0; c < LearnedCorrections::maxContexts; ++c)
+        for (int c = 0; c < CorrectionPolicy::maxContexts; ++c)
             pair.contexts.append({word(20'000 + i * 7 + c), word(30'000 + i * 7 + c)});
         model.pairs.append(pair);
     }
     QFile file(LearnedCorrections::modelPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(LearnedCorrections::encode(model)) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(LearnedModelFile::encode(model)) < 0)
         std::abort();
 }
 
@@ -90,7 +93,7 @@ void BM_Tokenize200Words(benchmark::State& state)
 {
     const QString text = transcript();
     for (auto _ : state)
-        benchmark::DoNotOptimize(LearnedCorrections::tokenize(text));
+        benchmark::DoNotOptimize(WordAlignment::tokenize(text));
 }
 BENCHMARK(BM_Tokenize200Words)->Unit(benchmark::kMicrosecond);
 

@@ -22,7 +22,7 @@ namespace {
 std::shared_ptr<const AmharicSpellChecker> checker()
 {
     static const auto loaded = [] {
-        auto result = AmharicSpellChecker::load(AmharicSpellChecker::resourceDirectory());
+        auto result = AmharicSpellChecker::load(SpellResources::directory());
         if (!result) {
             std::fprintf(stderr, "spell_bench: %s\n", qPrintable(result.error().description()));
             std::exit(1);
@@ -60,7 +60,7 @@ const BenchText& benchText()
 {
     static const BenchText built = [] {
         BenchText result;
-        QStringList words = checker()->reviewed().keys();
+        QStringList words = checker()->resources().reviewed().keys();
         words.erase(
             std::remove_if(words.begin(), words.end(), [](const QString& w) { return w.size() < 3; }), words.end());
         std::sort(words.begin(), words.end());
@@ -102,7 +102,7 @@ double heapInUseMB()
 
 void BM_Load(benchmark::State& state)
 {
-    const QString dir = AmharicSpellChecker::resourceDirectory();
+    const QString dir = SpellResources::directory();
     // What one loaded checker keeps resident, measured before anything else is loaded.
     const double before = heapInUseMB();
     const auto kept = AmharicSpellChecker::load(dir);

@@ -42,7 +42,7 @@ std::shared_ptr<const AmharicSpellChecker> checker()
 {
     static const auto loaded = [] {
         const QString env = qEnvironmentVariable("MERAVOX_SPELL_DIR");
-        auto result = AmharicSpellChecker::load(env.isEmpty() ? AmharicSpellChecker::resourceDirectory() : env);
+        auto result = AmharicSpellChecker::load(env.isEmpty() ? SpellResources::directory() : env);
         if (!result)
             fail(result.error().description());
         return result.value();
@@ -260,8 +260,8 @@ SlipFigures measureSlips(QStringList words, const QSet<QString>& realWords, int 
         }
         const std::u32string scalars = Ethiopic::scalars(*slipped);
         const std::uint64_t hash = Ethiopic::scalarHash(scalars);
-        if (c->reviewed().contains(*slipped)
-            || (c->attested().containsScalars(scalars) && c->attestedForms().weight(hash))) {
+        if (c->resources().reviewed().contains(*slipped)
+            || (c->resources().attested().containsScalars(scalars) && c->resources().attestedForms().weight(hash))) {
             ++f.attestedWords;
             continue;
         }
@@ -307,8 +307,9 @@ void reportAspell(benchmark::State& state)
 {
     const auto c = checker();
     const QSet<QString>& words = listedWords();
-    report(state, "aspellSlip", measureSlips(c->reviewed().keys(), words, 2000, 23, true, false, "aspell"));
-    report(state, "aspellVowelSlip", measureSlips(c->reviewed().keys(), words, 2000, 24, true, true, "aspellVowel"));
+    report(state, "aspellSlip", measureSlips(c->resources().reviewed().keys(), words, 2000, 23, true, false, "aspell"));
+    report(state, "aspellVowelSlip",
+        measureSlips(c->resources().reviewed().keys(), words, 2000, 24, true, true, "aspellVowel"));
 }
 
 void measureText(benchmark::State& state, const HeldOut& h, quint32 seed)

@@ -35,10 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     static QTemporaryDir folder;
     const QDir dir(folder.path());
-    write(dir.filePath(QLatin1String(AmharicSpellChecker::reviewedFile)), parts[0]);
-    write(dir.filePath(QLatin1String(AmharicSpellChecker::lexiconFile)), parts[1]);
-    write(dir.filePath(QLatin1String(AmharicSpellChecker::attestedFile)),
-        bytes.mid(parts[0].size() + parts[1].size() + 2));
+    write(dir.filePath(QLatin1String(SpellResources::reviewedFile)), parts[0]);
+    write(dir.filePath(QLatin1String(SpellResources::lexiconFile)), parts[1]);
+    write(dir.filePath(QLatin1String(SpellResources::attestedFile)), bytes.mid(parts[0].size() + parts[1].size() + 2));
     const auto checker = AmharicSpellChecker::load(folder.path());
     if (!checker)
         return 0;

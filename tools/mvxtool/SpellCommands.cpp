@@ -2,6 +2,7 @@
 // user's known words (personal dictionary, kept spellings, learned corrections).
 #include "MvxCommand.h"
 #include "kit/text/spell/AmharicSpellChecker.h"
+#include "kit/text/spell/KnownWords.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -33,7 +34,7 @@ int spell(const QStringList& args)
     const QString text = QString::fromUtf8(file.readAll());
 
     // A one-shot command: loading in the foreground is what the user is waiting for anyway.
-    const QString dir = AmharicSpellChecker::resourceDirectory();
+    const QString dir = SpellResources::directory();
     if (dir.isEmpty()) {
         std::fprintf(stderr, "mvxtool: the spelling resources (share/meravox/spell) are not installed\n");
         return 1;
@@ -44,7 +45,7 @@ int spell(const QStringList& args)
         return 1;
     }
 
-    for (const AmharicSpellChecker::Flag& flag : (*checker)->check(text, AmharicSpellChecker::knownWords())) {
+    for (const AmharicSpellChecker::Flag& flag : (*checker)->check(text, KnownWords::read())) {
         QByteArray line = "{\"location\":" + QByteArray::number(flag.location) + ",\"length\":"
             + QByteArray::number(flag.length) + ",\"word\":" + jsonString(flag.word) + ",\"suggestions\":[";
         for (qsizetype i = 0; i < flag.suggestions.size(); ++i)

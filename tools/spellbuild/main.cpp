@@ -1,9 +1,9 @@
 // Builds the three spelling resources from a word list, real Amharic text and an optional
 // frequency list. Output is sorted and carries no dates, so the same inputs give the same bytes.
-#include "kit/text/spell/AmharicSpellChecker.h"
 #include "kit/text/spell/AttestedForms.h"
 #include "kit/text/spell/Bloom.h"
 #include "kit/text/spell/Ethiopic.h"
+#include "kit/text/spell/SpellResources.h"
 #include "kit/text/spell/StemAnalysis.h"
 
 #include <QCoreApplication>
@@ -376,10 +376,10 @@ int main(int argc, char* argv[])
     if (!QDir().mkpath(options.out))
         return 1;
     const QDir out(options.out);
-    if (!write(out.filePath(QLatin1String(AmharicSpellChecker::reviewedFile)), reviewedOut)
-        || !write(out.filePath(QLatin1String(AmharicSpellChecker::lexiconFile)), lexiconOut)
-        || !write(out.filePath(QLatin1String(AmharicSpellChecker::attestedFile)), bloom.serialized())
-        || !write(out.filePath(QLatin1String(AmharicSpellChecker::formsFile)), formTable.serialized()))
+    if (!write(out.filePath(QLatin1String(SpellResources::reviewedFile)), reviewedOut)
+        || !write(out.filePath(QLatin1String(SpellResources::lexiconFile)), lexiconOut)
+        || !write(out.filePath(QLatin1String(SpellResources::attestedFile)), bloom.serialized())
+        || !write(out.filePath(QLatin1String(SpellResources::formsFile)), formTable.serialized()))
         return 1;
 
     const qint64 raised = std::count_if(reviewed.begin(), reviewed.end(), [](const auto& e) { return e.second > 0; });

@@ -1,6 +1,9 @@
 #include "app/ui/editor/SpellingController.h"
 
 #include "app/ui/editor/DropThroughTextView.h"
+#include "kit/store/SharedStore.h"
+#include "kit/store/UserWords.h"
+#include "kit/text/spell/KnownWords.h"
 
 #include <QAction>
 #include <QDialog>
@@ -59,7 +62,7 @@ QCoro::Task<> SpellingController::runCheck(QString copy, std::chrono::millisecon
     if (!checker || !self || self->m_generation != generation)
         co_return;
     ++self->m_checksStarted;
-    const QSet<QString> known = AmharicSpellChecker::knownWords();
+    const QSet<QString> known = KnownWords::read();
     auto* watcher = new QFutureWatcher<QList<Flag>>(self);
     connect(watcher, &QFutureWatcherBase::finished, self, [self, watcher, copy, generation] {
         watcher->deleteLater();
@@ -196,7 +199,7 @@ bool SpellingController::replaceWord(const Flag& flag, const QString& text)
 
 void SpellingController::keepWord(const Flag& flag)
 {
-    AmharicSpellChecker::addKeptWord(flag.word);
+    UserWords::keepSpelling(flag.word);
     QList<Flag> remaining;
     for (const Flag& stored : std::as_const(m_flags)) {
         if (stored.word != flag.word)

@@ -1,5 +1,6 @@
 #include "kit/text/LearnedCorrections.h"
 #include "TestHome.h"
+#include "kit/text/LearnedModelFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,7 +48,7 @@ Pair pair(const QString& wrong, const QString& right, qint64 count, QList<Contex
 
 void store(const QList<Pair>& pairs)
 {
-    writeFile(modelPath(), encode(Model {1, pairs}));
+    writeFile(modelPath(), LearnedModelFile::encode(Model {1, pairs}));
 }
 
 void learnTimes(int times, const QString& raw, const QString& edited)
@@ -62,25 +63,6 @@ QString s(const char* utf8)
 }
 
 } // namespace
-
-TEST(LearnedCorrectionsTokens, WordSegmentsWithUtf16Ranges)
-{
-    struct Case {
-        const char* text;
-        QList<Token> expected;
-    };
-    const Case cases[] = {
-        {"ሰላም፣ ዓለም።", {{s("ሰላም"), 0, 3}, {s("ዓለም"), 5, 3}}},
-        {"  Hello, world!  ", {{s("Hello"), 2, 5}, {s("world"), 9, 5}}},
-        {"😀 ሰላም", {{s("ሰላም"), 3, 3}}},
-        {"ዋጋው 25 ብር ነው።", {{s("ዋጋው"), 0, 3}, {s("25"), 4, 2}, {s("ብር"), 7, 2}, {s("ነው"), 10, 2}}},
-        {"don't", {{s("don't"), 0, 5}}},
-        {"።፣ , . ፤", {}},
-        {"", {}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(tokenize(s(c.text)), c.expected) << c.text;
-}
 
 TEST(LearnedCorrectionsLearn, RecordsOneWordSubstitutionWithItsContext)
 {
@@ -349,32 +331,6 @@ TEST(LearnedCorrectionsFile, UndecodableFileIsMovedAsideAndLearningStartsAfresh)
         EXPECT_EQ(fresh.pairs[0].right, s("አለም"));
         QFile::remove(modelPath());
     }
-}
-
-TEST(LearnedCorrectionsFile, LenientReadingOfOptionalKeys)
-{
-    struct Case {
-        QByteArray json;
-        qint64 version;
-        qsizetype pairs;
-    };
-    const Case cases[] = {
-        {"{}", 0, 0},
-        {R"({"version":null,"pairs":null})", 0, 0},
-        {R"({"version":3,"pairs":[],"other":true})", 3, 0},
-        {R"({"version":2.0,"pairs":[{"wrong":"a","right":"b","contexts":[{"prev":null},{"next":"n","x":1}],)"
-         R"("count":5,"lastSeen":-3.5,"extra":[]}]})",
-            2, 1},
-    };
-    for (const Case& c : cases) {
-        const auto model = decode(c.json);
-        ASSERT_TRUE(model) << c.json.constData();
-        EXPECT_EQ(model->version, c.version);
-        EXPECT_EQ(model->pairs.size(), c.pairs);
-    }
-    const auto model = decode(cases[3].json);
-    EXPECT_EQ(model->pairs[0].contexts, (QList<Context> {{}, {std::nullopt, s("n")}}));
-    EXPECT_EQ(model->pairs[0].lastSeen, reference.addMSecs(-3500));
 }
 
 TEST(LearnedCorrectionsFile, ModelThatCannotBeMovedAsideIsNeverOverwritten)

@@ -3,6 +3,7 @@
 #include "kit/store/SharedStore.h"
 #include "kit/store/UserWords.h"
 #include "kit/text/LearnedCorrections.h"
+#include "kit/text/spell/KnownWords.h"
 
 #include <gtest/gtest.h>
 
@@ -59,27 +60,27 @@ TEST_F(SpellCheckerTest, FlagsAVowelSlipUnlessTheWordIsKnown)
 TEST_F(SpellCheckerTest, KnownWordsComeFromEveryUserSource)
 {
     UserWords::addToDictionary("ሰሊም");
-    AmharicSpellChecker::addKeptWord("ቤቴት");
+    UserWords::keepSpelling("ቤቴት");
     LearnedCorrections::learn("ሰላም ልጅ", "ሰላም ልጆዥ");
-    const QSet<QString> known = AmharicSpellChecker::knownWords();
+    const QSet<QString> known = KnownWords::read();
     EXPECT_TRUE(known.contains("ሰሊም"));
     EXPECT_TRUE(known.contains("ቤቴት"));
     EXPECT_TRUE(known.contains("ልጆዥ"));
     EXPECT_FALSE(known.contains("ልጅ"));
     EXPECT_TRUE(checker()->check("ሰሊም ቤቴት ልጆዥ", known).isEmpty());
     // Rebuilt on every call: a cleared source drops out at once.
-    AmharicSpellChecker::clearKeptWords();
-    EXPECT_FALSE(AmharicSpellChecker::knownWords().contains("ቤቴት"));
+    UserWords::clearKeptSpellings();
+    EXPECT_FALSE(KnownWords::read().contains("ቤቴት"));
 }
 
 TEST_F(SpellCheckerTest, KeptSpellingsAreTrimmedAndStoredOnce)
 {
-    AmharicSpellChecker::addKeptWord("  ሰሊም\n");
-    AmharicSpellChecker::addKeptWord("ሰሊም");
-    AmharicSpellChecker::addKeptWord(" \t\n");
-    EXPECT_EQ(AmharicSpellChecker::keptWords(), QStringList {"ሰሊም"});
-    AmharicSpellChecker::clearKeptWords();
-    EXPECT_TRUE(AmharicSpellChecker::keptWords().isEmpty());
+    UserWords::keepSpelling("  ሰሊም\n");
+    UserWords::keepSpelling("ሰሊም");
+    UserWords::keepSpelling(" \t\n");
+    EXPECT_EQ(UserWords::load().keptSpellings, QStringList {"ሰሊም"});
+    UserWords::clearKeptSpellings();
+    EXPECT_TRUE(UserWords::load().keptSpellings.isEmpty());
     EXPECT_FALSE(SharedStore::store().contains(SharedStore::Key::spellKeptWords.key()));
 }
 

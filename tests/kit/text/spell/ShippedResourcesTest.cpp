@@ -19,7 +19,7 @@ namespace {
 std::shared_ptr<const AmharicSpellChecker> shipped()
 {
     static const auto checker = [] {
-        const QString dir = AmharicSpellChecker::resourceDirectory();
+        const QString dir = SpellResources::directory();
         EXPECT_FALSE(dir.isEmpty()) << "no share/meravox/spell beside the test's folder";
         auto loaded = AmharicSpellChecker::load(dir);
         EXPECT_TRUE(loaded.ok()) << qPrintable(loaded.ok() ? QString() : loaded.error().description());
@@ -32,7 +32,7 @@ TEST(ShippedResources, SharedCheckerLoadsThem)
 {
     const auto checker = runTask(AmharicSpellChecker::shared());
     ASSERT_NE(checker, nullptr);
-    EXPECT_GT(checker->reviewed().size(), 10000);
+    EXPECT_GT(checker->resources().reviewed().size(), 10000);
     EXPECT_EQ(runTask(AmharicSpellChecker::shared()), checker);
 }
 
@@ -51,7 +51,7 @@ TEST(ShippedResources, VowelSlipOfACommonWordIsFlagged)
 {
     ASSERT_NE(shipped(), nullptr);
     // ቀለም (colour) appears in the translations the weights come from; ቀሊም is one vowel away.
-    ASSERT_GT(shipped()->reviewed().value("ቀለም"), 10);
+    ASSERT_GT(shipped()->resources().reviewed().value("ቀለም"), 10);
     const auto proposals = shipped()->suggestions("ቀሊም", {});
     ASSERT_TRUE(proposals.has_value());
     EXPECT_EQ(proposals->first(), "ቀለም");
@@ -67,7 +67,7 @@ TEST(ShippedResources, SlipsOfWordsOutsideTheReviewedListAreCorrected)
         const char* word;
     };
     for (const Case& c : {Case {"ሰንጥረዥ", "ሰንጠረዥ"}, Case {"ይፈጥርል", "ይፈጥራል"}}) {
-        EXPECT_FALSE(shipped()->reviewed().contains(c.word)) << c.word;
+        EXPECT_FALSE(shipped()->resources().reviewed().contains(c.word)) << c.word;
         EXPECT_EQ(shipped()->suggestions(c.word, {}), std::nullopt) << c.word;
         const auto proposals = shipped()->suggestions(c.slip, {});
         ASSERT_TRUE(proposals.has_value()) << c.slip;
@@ -127,7 +127,7 @@ TEST(ShippedResources, FilterFalsePositiveRateIsLow)
             if (Ethiopic::isAssignedSyllable(c))
                 word.push_back(c);
         }
-        hits += shipped()->attested().contains(Ethiopic::fromScalars(word)) ? 1 : 0;
+        hits += shipped()->resources().attested().contains(Ethiopic::fromScalars(word)) ? 1 : 0;
     }
     EXPECT_LE(hits, trials * 3 / 1000) << "more than 0.3 % of random strings pass the filter";
 }

@@ -36,7 +36,7 @@ TEST(SpellCheckerLoader, LoadsOnceAndSharesTheChecker)
     EXPECT_EQ(a, b);
     EXPECT_EQ(runTask(loader.checker()), a);
     EXPECT_EQ(located.load(), 1);
-    EXPECT_TRUE(a->reviewed().contains("ሰላም"));
+    EXPECT_TRUE(a->resources().reviewed().contains("ሰላም"));
 }
 
 TEST(SpellCheckerLoader, AFailureIsFinal)

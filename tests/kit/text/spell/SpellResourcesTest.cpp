@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using LoadError = AmharicSpellChecker::LoadError;
+using LoadError = SpellResources::LoadError;
 using Kind = LoadError::Kind;
 
 namespace {
@@ -60,7 +60,7 @@ TEST_P(LoadFailureTest, FailsNamingTheFile)
         SpellFixture::writeFile(dir.filePath("am_lexicon.tsv"), c.lexicon);
     if (!c.bloom.isNull())
         SpellFixture::writeFile(dir.filePath("am_attested.bloom"), c.bloom);
-    const auto result = AmharicSpellChecker::load(dir.path());
+    const auto result = SpellResources::load(dir.path());
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), c.expected);
 }
@@ -111,9 +111,9 @@ TEST(SpellResources, ParsesTablesWithTheirFieldRules)
         "ጸሐይ\tcanonical\nፀሐይ\tvariant\n" // a variant shares the fold
         "ሐሙስ\tcanonical\n");
     SpellFixture::writeFile(dir.filePath("am_attested.bloom"), bloomHeader("MVXBLOM1", 8, 1) + QByteArray(1, '\0'));
-    const auto result = AmharicSpellChecker::load(dir.path());
+    const auto result = SpellResources::load(dir.path());
     ASSERT_TRUE(result.ok()) << qPrintable(result.error().description());
-    const AmharicSpellChecker& c = **result;
+    const SpellResources& c = *result;
 
     const QHash<QString, qint64> reviewed {{"ሰላም", 12}, {"ቤት", 15}, {"ልጅ", -2}, {"abc", 1}};
     EXPECT_EQ(c.reviewed(), reviewed);
@@ -215,7 +215,7 @@ TEST_P(FormsFileTest, IsOptionalButMustBeWellFormed)
     SpellFixture::writeFile(dir.filePath("am_attested.bloom"), goodBloom);
     if (!GetParam().bytes.isNull())
         SpellFixture::writeFile(dir.filePath("am_forms.bin"), GetParam().bytes);
-    const auto result = AmharicSpellChecker::load(dir.path());
+    const auto result = SpellResources::load(dir.path());
     if (GetParam().expected) {
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error(), *GetParam().expected);
