@@ -15,9 +15,14 @@
 
 namespace Backend {
 
+BackendEndpoint endpoint()
+{
+    return {SharedStore::backendURL(), SharedStore::backendAnonKey()};
+}
+
 bool isConfigured()
 {
-    return !SharedStore::backendURL().isEmpty() && !SharedStore::backendAnonKey().isEmpty();
+    return endpoint().isConfigured();
 }
 
 QString anonKey()
@@ -27,15 +32,12 @@ QString anonKey()
 
 QUrl projectURL(const QString& path)
 {
-    QString base = SharedStore::backendURL().toString();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return QUrl(base + QLatin1Char('/') + path);
+    return endpoint().projectURL(path);
 }
 
 QUrl functionURL(const QString& name)
 {
-    return projectURL(QStringLiteral("functions/v1/") + name);
+    return endpoint().functionURL(name);
 }
 
 QNetworkAccessManager& network()

@@ -1,7 +1,6 @@
 #include "ContributionUploader.h"
 
 #include "Backend.h"
-#include "ProxyService.h"
 
 #include "kit/audio/WavEncoder.h"
 #include "kit/store/SharedStore.h"
@@ -89,7 +88,7 @@ QCoro::Task<> submit(std::vector<float> samples, QString spokenText, std::option
     std::optional<QString> final;
     if (finalText)
         final = finalText->trimmed();
-    const QString device = ProxyService::deviceID();
+    const QString device = SharedStore::deviceID();
     const QString language = rawValue(SharedStore::dictationLanguage());
     QCoro::Task<> running = upload(std::move(samples), spoken, final, duration, device, language);
     co_await running;

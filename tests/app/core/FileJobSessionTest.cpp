@@ -11,7 +11,6 @@
 #include "app/english/EnglishRecognizer.h"
 #include "app/english/LocalEnglishTranscriber.h"
 #include "app/history/TranscriptionHistory.h"
-#include "cloud/ProxyService.h"
 #include "kit/store/InterfaceLanguage.h"
 #include "kit/store/SharedStore.h"
 #include "platform/FakePlatform.h"
@@ -74,7 +73,6 @@ protected:
     {
         ASSERT_TRUE(backend.start());
         backend.useAsBackend();
-        ProxyService::resetForTesting();
         InterfaceLanguage::instance().setLanguage(QStringLiteral("en"));
         SharedStore::store().setString(SharedStore::Key::languageMode.key(), QStringLiteral("am"));
         dir = TestHome::path() + QStringLiteral("/files");
@@ -96,7 +94,6 @@ protected:
     {
         state.reset();
         backend.stop();
-        ProxyService::resetForTesting();
     }
 
     QString file(const QString& name) const { return dir + QLatin1Char('/') + name; }

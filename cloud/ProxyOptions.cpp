@@ -1,0 +1,21 @@
+#include "ProxyOptions.h"
+
+#include "AccessTokenProvider.h"
+#include "Backend.h"
+#include "QuotaPayload.h"
+
+#include "kit/store/SharedStore.h"
+
+ProxyOptions ProxyOptions::fromStore()
+{
+    ProxyOptions options;
+    options.backend = Backend::endpoint();
+    options.quality = SharedStore::transcriptionQuality();
+    options.languages = SharedStore::languageCodesForCloud();
+    options.english = SharedStore::englishAllowed();
+    options.phrases = SharedStore::personalDictionary();
+    options.deviceID = [] { return SharedStore::deviceID(); };
+    options.tokens = AccessTokenProvider::installed();
+    options.quotaReported = [](const QuotaPayload& quota) { quota.apply(); };
+    return options;
+}
