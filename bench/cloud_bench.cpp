@@ -1,6 +1,7 @@
 // Three minutes of speech through the cloud client against the standalone fake backend
 // with every reply held one second. The backend runs as its own process, so the CPU time measured
 // here is the client's alone (planning, Opus encoding, base64, JSON, HTTP).
+#include "cloud/ProxyOptions.h"
 #include "cloud/ProxyService.h"
 
 #include "kit/audio/AudioChunkPlanner.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -66,9 +68,9 @@ double cpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-QCoro::Task<bool> transcribed(const std::vector<float>& samples)
+QCoro::Task<bool> transcribed(std::shared_ptr<ProxyService> proxy, const std::vector<float>& samples)
 {
-    const Result<QString, CloudError> result = co_await ProxyService::transcribe(samples);
+    const Result<QString, CloudError> result = co_await proxy->transcribe(samples);
     if (!result.ok())
         std::fprintf(stderr, "transcription failed: %s\n", qPrintable(result.error().description()));
     co_return result.ok();
@@ -86,16 +88,18 @@ void BM_ThreeMinutesAgainstOneSecondReplies(benchmark::State& state)
     }
     const size_t chunks = AudioChunkPlanner::plan(samples, ProxyService::plannedChunkSamples).size();
     const size_t lanes = fast ? 3 : 2;
-    const double ideal = double((chunks + lanes - 1) / lanes) * replySeconds;
+    const size_t rounds = (chunks + lanes - 1) / lanes;
+    const double ideal = double(rounds) * replySeconds;
 
     double wall = 0;
     double cpu = 0;
-    for (auto _ : state) {
-        ProxyService::resetForTesting(); // no cache hits between iterations
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): Google Benchmark's loop
+        // A new client each time: no cache hits between iterations.
+        const std::shared_ptr<ProxyService> proxy = ProxyService::create(&ProxyOptions::fromStore);
         const double cpuBefore = cpuSeconds();
         QElapsedTimer timer;
         timer.start();
-        if (!QCoro::waitFor(transcribed(samples))) {
+        if (!QCoro::waitFor(transcribed(proxy, samples))) {
             state.SkipWithError("transcription failed");
             return;
         }

@@ -15,9 +15,15 @@
 
 namespace Backend {
 
+BackendEndpoint endpoint()
+{
+    const BackendConfiguration configuration = BackendConfiguration::load();
+    return {configuration.url, configuration.anonKey};
+}
+
 bool isConfigured()
 {
-    return BackendConfiguration::load().isConfigured();
+    return endpoint().isConfigured();
 }
 
 QString anonKey()
@@ -27,15 +33,12 @@ QString anonKey()
 
 QUrl projectURL(const QString& path)
 {
-    QString base = BackendConfiguration::load().url.toString();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return QUrl(base + QLatin1Char('/') + path);
+    return endpoint().projectURL(path);
 }
 
 QUrl functionURL(const QString& name)
 {
-    return projectURL(QStringLiteral("functions/v1/") + name);
+    return endpoint().functionURL(name);
 }
 
 QNetworkAccessManager& network()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackendEndpoint.h"
 #include "BackendReply.h"
 #include "NetworkError.h"
 #include "kit/core/Result.h"
@@ -16,7 +17,10 @@ class QNetworkAccessManager;
 // the anonymous key come from the shared store (build defaults, settings overrides).
 namespace Backend {
 
-// A usable base URL (https, or loopback http) and an anonymous key.
+// The backend the store names now: its base URL (https, or loopback http) and anonymous key.
+BackendEndpoint endpoint();
+
+// A usable base URL and an anonymous key.
 bool isConfigured();
 QString anonKey();
 // project base + "/" + path.

@@ -11,12 +11,6 @@ size_t processSeed()
 }
 } // namespace
 
-ChunkTextCache& ChunkTextCache::instance()
-{
-    static ChunkTextCache cache;
-    return cache;
-}
-
 qint64 ChunkTextCache::contentHash(std::span<const float> samples)
 {
     return qint64(qHashBits(samples.data(), samples.size_bytes(), processSeed()));

@@ -9,8 +9,8 @@
 #include <span>
 #include <unordered_map>
 
-// Texts the backend returned for chunks of audio in this process run, so the same audio with the
-// same settings is never uploaded (or charged) twice. Memory only; keys mean nothing across runs.
+// Texts the backend returned for chunks of audio to one client in this process run, so the same
+// audio with the same settings is never uploaded (or charged) twice. Memory only; keys mean nothing across runs.
 class ChunkTextCache {
 public:
     struct Key {
@@ -26,8 +26,6 @@ public:
     };
 
     static constexpr qsizetype capacity = 32;
-
-    static ChunkTextCache& instance();
 
     static Key makeKey(std::span<const float> samples, const QString& quality, bool applyCorrection,
         const QStringList& languages, bool english, const QStringList& phrases);

@@ -1,9 +1,9 @@
 #include "ContributionUploader.h"
 
 #include "Backend.h"
-#include "ProxyService.h"
 
 #include "kit/audio/WavEncoder.h"
+#include "kit/store/DeviceID.h"
 #include "kit/store/SharedStore.h"
 
 #include <QCoroFuture>
@@ -89,7 +89,7 @@ QCoro::Task<> submit(std::vector<float> samples, QString spokenText, std::option
     std::optional<QString> final;
     if (finalText)
         final = finalText->trimmed();
-    const QString device = ProxyService::deviceID();
+    const QString device = DeviceID::current();
     const QString language = rawValue(SharedStore::dictationLanguage());
     QCoro::Task<> running = upload(std::move(samples), spoken, final, duration, device, language);
     co_await running;

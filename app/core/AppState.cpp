@@ -44,20 +44,23 @@ QString noSpeechMessage()
 
 AppState::Cloud AppState::Cloud::proxyService()
 {
+    // One client for the session, so its chunk cache and Opus refusal span every call; it reads
+    // the store as each call goes out, so a changed setting applies to the next request.
+    const std::shared_ptr<ProxyService> client = ProxyService::create(&ProxyOptions::fromStore);
     Cloud cloud;
-    cloud.transcribe = [](std::vector<float> samples, bool applyCorrection) {
-        return ProxyService::transcribe(std::move(samples), applyCorrection);
+    cloud.transcribe = [client](std::vector<float> samples, bool applyCorrection) {
+        return client->transcribe(std::move(samples), applyCorrection);
     };
-    cloud.correct = [](QString text) { return ProxyService::correct(std::move(text)); };
-    cloud.probeQuota = [] { return ProxyService::probeQuota(); };
+    cloud.correct = [client](QString text) { return client->correct(std::move(text)); };
+    cloud.probeQuota = [client] { return client->probeQuota(); };
     cloud.recordConsent
-        = [](bool consent, QString source) { return ProxyService::recordConsent(consent, std::move(source)); };
+        = [client](bool consent, QString source) { return client->recordConsent(consent, std::move(source)); };
     cloud.submitContribution
         = [](std::vector<float> samples, QString spoken, std::optional<QString> final, double duration) {
               return ContributionUploader::submit(std::move(samples), std::move(spoken), std::move(final), duration);
           };
     cloud.reportPerformance
-        = [](ProxyService::PerformanceReport report) { return ProxyService::reportPerformance(std::move(report)); };
+        = [client](ProxyService::PerformanceReport report) { return client->reportPerformance(std::move(report)); };
     return cloud;
 }
 

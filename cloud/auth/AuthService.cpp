@@ -2,7 +2,7 @@
 
 #include "cloud/AccessTokenProvider.h"
 #include "cloud/Backend.h"
-#include "cloud/ProxyService.h"
+#include "kit/store/DeviceID.h"
 #include "kit/store/SharedStore.h"
 
 #include <QCoroTimer>
@@ -313,7 +313,7 @@ QCoro::Task<bool> AuthService::deleteAccount()
     }
     QNetworkRequest request = Backend::request(Backend::functionURL(QStringLiteral("delete-account")), 60);
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    request.setRawHeader("x-mvx-device", ProxyService::deviceID().toUtf8());
+    request.setRawHeader("x-mvx-device", DeviceID::current().toUtf8());
     const QByteArray method = QByteArrayLiteral("POST");
     const auto reply = co_await Backend::send(request, method);
     if (!self)

@@ -92,18 +92,18 @@ TEST_F(CloudBackend, WithoutAUsableBackendNothingIsSent)
         SCOPED_TRACE(url);
         setSetting(SharedStore::Key::backendURL, QString::fromLatin1(url));
         EXPECT_FALSE(Backend::isConfigured());
-        const auto result = runTask(ProxyService::transcribe(tone(1)));
+        const auto result = runTask(proxy->transcribe(tone(1)));
         ASSERT_FALSE(result.ok());
         EXPECT_TRUE(result.error().isNotConfigured());
         EXPECT_EQ(result.error().description(), QStringLiteral("No transcription service is configured."));
-        EXPECT_EQ(runTask(ProxyService::correct(QStringLiteral("text"))), QStringLiteral("text"));
-        EXPECT_FALSE(runTask(ProxyService::probeQuota()));
-        runTask(ProxyService::recordConsent(true, QStringLiteral("linux")));
-        runTask(ProxyService::reportPerformance({}));
+        EXPECT_EQ(runTask(proxy->correct(QStringLiteral("text"))), QStringLiteral("text"));
+        EXPECT_FALSE(runTask(proxy->probeQuota()));
+        runTask(proxy->recordConsent(true, QStringLiteral("linux")));
+        runTask(proxy->reportPerformance({}));
     }
     // A URL without a key is not a backend either.
     backend.useAsBackend(QString());
     EXPECT_FALSE(Backend::isConfigured());
-    EXPECT_TRUE(runTask(ProxyService::transcribe(tone(1))).error().isNotConfigured());
+    EXPECT_TRUE(runTask(proxy->transcribe(tone(1))).error().isNotConfigured());
     EXPECT_TRUE(backend.requests().empty());
 }

@@ -1,6 +1,7 @@
 #include "CloudTestFixture.h"
 #include "LogCapture.h"
 #include "RunTask.h"
+
 #include "kit/store/QuotaSnapshot.h"
 
 #include <QElapsedTimer>
@@ -21,10 +22,10 @@ struct Outcome {
     std::string out;
 };
 
-Outcome transcribeCapturingOutput(std::vector<float> samples)
+Outcome transcribeCapturingOutput(ProxyService& proxy, std::vector<float> samples)
 {
     const LogCapture log(QStringLiteral("Meravox: transcribe "));
-    auto result = runTask(ProxyService::transcribe(std::move(samples)));
+    auto result = runTask(proxy.transcribe(std::move(samples)));
     std::string out;
     for (const QString& line : log.lines())
         out += line.toStdString() + '\n';
@@ -95,7 +96,7 @@ TEST_F(CloudReplyRules, FailureRepliesBecomeTheUsersErrorWithTheirDiagnosticLine
         ASSERT_TRUE(server.start());
         server.useAsBackend();
         server.setReply(Call::transcribe, c.reply);
-        const Outcome o = transcribeCapturingOutput(tone(1));
+        const Outcome o = transcribeCapturingOutput(*proxy, tone(1));
         ASSERT_FALSE(o.result.ok());
         ASSERT_NE(o.result.error().proxyError(), nullptr) << o.result.error().description().toStdString();
         EXPECT_EQ(o.result.error().proxyError()->kind, c.kind);
@@ -116,7 +117,7 @@ TEST_F(CloudReplyRules, A429QuotaIsStoredBeforeTheErrorReturns)
 {
     backend.setReply(Call::transcribe,
         Reply::json(429, object({{"tier", "free"}, {"limit_seconds", 600}, {"remaining_seconds", 0}})));
-    ASSERT_FALSE(runTask(ProxyService::transcribe(tone(1))).ok());
+    ASSERT_FALSE(runTask(proxy->transcribe(tone(1))).ok());
     EXPECT_EQ(QuotaSnapshot::load().tier, QStringLiteral("free"));
     EXPECT_EQ(QuotaSnapshot::load().limitSeconds, 600);
     EXPECT_EQ(QuotaSnapshot::load().remainingSeconds, 0);
@@ -132,14 +133,14 @@ TEST_F(CloudReplyRules, ASuccessfulReplyStoresItsQuotaAndAMalformedQuotaIsIgnore
                         {"best_allowed", true}})}})));
     backend.setReply(Call::transcribe, 2,
         Reply::json(200, object({{"text", "again"}, {"quota", object({{"remaining_seconds", "12"}})}})));
-    const auto first = runTask(ProxyService::transcribe(tone(1)));
+    const auto first = runTask(proxy->transcribe(tone(1)));
     ASSERT_TRUE(first.ok());
     EXPECT_EQ(*first, QStringLiteral("hi"));
     EXPECT_EQ(QuotaSnapshot::load().tier, QStringLiteral("account"));
     EXPECT_EQ(QuotaSnapshot::load().remainingSeconds, 300);
     EXPECT_EQ(QuotaSnapshot::load().bestAllowed, true);
 
-    const auto second = runTask(ProxyService::transcribe(tone(2)));
+    const auto second = runTask(proxy->transcribe(tone(2)));
     ASSERT_TRUE(second.ok());
     EXPECT_EQ(*second, QStringLiteral("again"));
     EXPECT_EQ(QuotaSnapshot::load().remainingSeconds, 300);
@@ -154,7 +155,7 @@ TEST_F(CloudReplyRules, AnUnreadableSuccessIsADecodingErrorAndIsNotRetried)
         ASSERT_TRUE(server.start());
         server.useAsBackend();
         server.setReply(Call::transcribe, Reply::raw(200, body));
-        const auto result = runTask(ProxyService::transcribe(tone(1)));
+        const auto result = runTask(proxy->transcribe(tone(1)));
         ASSERT_FALSE(result.ok());
         EXPECT_TRUE(result.error().isUndecodable());
         EXPECT_EQ(server.requests(Call::transcribe).size(), 1u);
@@ -165,7 +166,7 @@ TEST_F(CloudReplyRules, ARetryThatSucceedsGivesItsText)
 {
     backend.setReply(Call::transcribe, 1, Reply::dropped());
     backend.setReply(Call::transcribe, 2, Reply::text(QStringLiteral("second time")));
-    const auto result = runTask(ProxyService::transcribe(tone(1)));
+    const auto result = runTask(proxy->transcribe(tone(1)));
     ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
     EXPECT_EQ(*result, QStringLiteral("second time"));
     EXPECT_EQ(backend.requests(Call::transcribe).size(), 2u);
@@ -174,14 +175,14 @@ TEST_F(CloudReplyRules, ARetryThatSucceedsGivesItsText)
 TEST_F(CloudReplyRules, ConnectionsLostOrRefusedTwiceBecomeTimedOut)
 {
     backend.setReply(Call::transcribe, Reply::dropped());
-    const auto lost = runTask(ProxyService::transcribe(tone(1)));
+    const auto lost = runTask(proxy->transcribe(tone(1)));
     ASSERT_FALSE(lost.ok());
     ASSERT_NE(lost.error().proxyError(), nullptr);
     EXPECT_EQ(lost.error().proxyError()->kind, ProxyError::Kind::timedOut);
     EXPECT_EQ(backend.requests(Call::transcribe).size(), 2u);
 
     backend.stop();
-    const auto refused = runTask(ProxyService::transcribe(tone(2)));
+    const auto refused = runTask(proxy->transcribe(tone(2)));
     ASSERT_FALSE(refused.ok());
     ASSERT_NE(refused.error().proxyError(), nullptr);
     EXPECT_EQ(refused.error().proxyError()->kind, ProxyError::Kind::timedOut);
@@ -200,7 +201,7 @@ TEST_F(CloudReplyRules, NoRetryAfterASlowAttempt)
         slow.onReceived = [seconds = seconds] { MonotonicClock::advanceForTesting(seconds); };
         server.setReply(Call::transcribe, slow);
         testing::internal::CaptureStdout();
-        const auto result = runTask(ProxyService::transcribe(tone(1)));
+        const auto result = runTask(proxy->transcribe(tone(1)));
         testing::internal::GetCapturedStdout();
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().proxyError()->kind, ProxyError::Kind::server);
@@ -218,7 +219,7 @@ TEST_F(CloudReplyRules, NoRetryOnceTheJobIsAMinuteOld)
         FakeBackend server;
         ASSERT_TRUE(server.start());
         server.useAsBackend();
-        ProxyService::resetForTesting();
+        proxy = newProxy();
         // The first chunk ages the job; the second holds its lane until the third has started;
         // the third fails 6 s into its first attempt, so only the job's age can forbid a retry.
         auto thirdAttempts = std::make_shared<std::atomic_int>(0);
@@ -235,7 +236,7 @@ TEST_F(CloudReplyRules, NoRetryOnceTheJobIsAMinuteOld)
             return r;
         }));
         testing::internal::CaptureStdout();
-        const auto result = runTask(ProxyService::transcribe(samples));
+        const auto result = runTask(proxy->transcribe(samples));
         testing::internal::GetCapturedStdout();
         if (jobAge == 0.0) {
             ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
@@ -258,7 +259,7 @@ TEST_F(CloudReplyRules, AReplyLaterThanTheRequestTimeoutBecomesTimedOut)
     backend.setReply(Call::transcribe, late);
     QElapsedTimer clock;
     clock.start();
-    const auto result = runTask(ProxyService::transcribe(tone(0.5)));
+    const auto result = runTask(proxy->transcribe(tone(0.5)));
     const double waited = double(clock.elapsed()) / 1000;
     ASSERT_FALSE(result.ok());
     ASSERT_NE(result.error().proxyError(), nullptr);

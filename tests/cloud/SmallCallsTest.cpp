@@ -1,5 +1,6 @@
 #include "CloudTestFixture.h"
 #include "RunTask.h"
+
 #include "kit/store/DeviceID.h"
 #include "kit/store/QuotaSnapshot.h"
 
@@ -51,7 +52,7 @@ TEST_F(CloudSmallCalls, CorrectSendsTheTrimmedTextAndFallsBackToTheInput)
         server.useAsBackend();
         for (size_t i = 0; i < c.replies.size(); ++i)
             server.setReply(Call::correct, int(i + 1), c.replies[i]);
-        EXPECT_EQ(runTask(ProxyService::correct(input)), c.expected);
+        EXPECT_EQ(runTask(proxy->correct(input)), c.expected);
         const auto sent = server.requests(Call::correct);
         ASSERT_EQ(sent.size(), c.requests);
         for (const auto& r : sent) {
@@ -68,8 +69,8 @@ TEST_F(CloudSmallCalls, CorrectSendsTheTrimmedTextAndFallsBackToTheInput)
 
 TEST_F(CloudSmallCalls, CorrectOfBlankTextSendsNothing)
 {
-    EXPECT_EQ(runTask(ProxyService::correct(QStringLiteral("   "))), QStringLiteral("   "));
-    EXPECT_EQ(runTask(ProxyService::correct(QStringLiteral(" \n\t"))), QStringLiteral(" \n\t"));
+    EXPECT_EQ(runTask(proxy->correct(QStringLiteral("   "))), QStringLiteral("   "));
+    EXPECT_EQ(runTask(proxy->correct(QStringLiteral(" \n\t"))), QStringLiteral(" \n\t"));
     EXPECT_TRUE(backend.requests().empty());
 }
 
@@ -77,7 +78,7 @@ TEST_F(CloudSmallCalls, ConsentEventCarriesTheCommonHeaders)
 {
     AccessTokenProvider::install(std::make_shared<FixedToken>());
     backend.setReply(Call::consentEvent, Reply::raw(500, ""));
-    runTask(ProxyService::recordConsent(true, QStringLiteral("linux")));
+    runTask(proxy->recordConsent(true, QStringLiteral("linux")));
     const auto sent = backend.requests(Call::consentEvent);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].json, parse(R"({"consent":true,"source":"linux"})"));
@@ -94,8 +95,8 @@ TEST_F(CloudSmallCalls, PerformanceReportIsAnonymousAndCarriesOnlyTheGivenTiming
         QStringLiteral("app"), QStringLiteral("cloud"), QStringLiteral("ok"), 3.5, 1800, 1200, 300, 40};
     ProxyService::PerformanceReport bare {QStringLiteral("file"), QStringLiteral("localEnglish"),
         QStringLiteral("error"), 12, 90, std::nullopt, std::nullopt, std::nullopt};
-    runTask(ProxyService::reportPerformance(full));
-    runTask(ProxyService::reportPerformance(bare));
+    runTask(proxy->reportPerformance(full));
+    runTask(proxy->reportPerformance(bare));
 
     const auto sent = backend.requests(Call::performanceEvent);
     ASSERT_EQ(sent.size(), 2u);
@@ -136,7 +137,7 @@ TEST_F(CloudSmallCalls, QuotaProbeStoresOnlyAWellFormedQuota)
         ASSERT_TRUE(server.start());
         server.useAsBackend();
         server.setReply(Call::quotaProbe, c.reply);
-        EXPECT_EQ(runTask(ProxyService::probeQuota()), c.stored);
+        EXPECT_EQ(runTask(proxy->probeQuota()), c.stored);
         EXPECT_EQ(QuotaSnapshot::load().updatedAt.has_value(), c.stored);
         const auto sent = server.requests(Call::quotaProbe);
         ASSERT_EQ(sent.size(), 1u);

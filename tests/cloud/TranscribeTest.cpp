@@ -42,7 +42,7 @@ using CloudTranscribe = CloudTest;
 
 TEST_F(CloudTranscribe, EmptySamplesGiveEmptyTextWithoutARequest)
 {
-    const auto result = runTask(ProxyService::transcribe({}));
+    const auto result = runTask(proxy->transcribe({}));
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(*result, QString());
     EXPECT_TRUE(backend.requests().empty());
@@ -51,7 +51,7 @@ TEST_F(CloudTranscribe, EmptySamplesGiveEmptyTextWithoutARequest)
 TEST_F(CloudTranscribe, SendsTheCommonHeadersAndAMinimalOpusBody)
 {
     backend.setReply(Call::transcribe, Reply::text(QStringLiteral("  ሰላም ")));
-    const auto result = runTask(ProxyService::transcribe(tone(2)));
+    const auto result = runTask(proxy->transcribe(tone(2)));
     ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
     EXPECT_EQ(*result, QStringLiteral("  ሰላም ")); // returned as sent, not trimmed
 
@@ -91,7 +91,7 @@ TEST_F(CloudTranscribe, SettingsShapeTheBody)
         phrases << QStringLiteral("phrase %1").arg(i);
     SharedStore::store().setStringList(SharedStore::Key::dictionary.key(), phrases);
 
-    ASSERT_TRUE(runTask(ProxyService::transcribe(tone(1), true)).ok());
+    ASSERT_TRUE(runTask(proxy->transcribe(tone(1), true)).ok());
     const auto sent = backend.requests(Call::transcribe);
     ASSERT_EQ(sent.size(), 1u);
     const QJsonObject& body = *sent[0].json;
@@ -108,9 +108,9 @@ TEST_F(CloudTranscribe, SettingsShapeTheBody)
 TEST_F(CloudTranscribe, TheSessionTokenReplacesTheAnonymousKeyWhenThereIsOne)
 {
     AccessTokenProvider::install(std::make_shared<FixedToken>(QStringLiteral("session-token")));
-    ASSERT_TRUE(runTask(ProxyService::transcribe(tone(1))).ok());
+    ASSERT_TRUE(runTask(proxy->transcribe(tone(1))).ok());
     AccessTokenProvider::install(std::make_shared<FixedToken>(QString()));
-    ASSERT_TRUE(runTask(ProxyService::transcribe(tone(1.5))).ok());
+    ASSERT_TRUE(runTask(proxy->transcribe(tone(1.5))).ok());
 
     const auto sent = backend.requests(Call::transcribe);
     ASSERT_EQ(sent.size(), 2u);
@@ -130,7 +130,7 @@ TEST_F(CloudTranscribe, PipelinesChunksUpToTheQualitysLimitAndUploadsThePlannedA
         FakeBackend server;
         ASSERT_TRUE(server.start());
         server.useAsBackend();
-        ProxyService::resetForTesting();
+        proxy = newProxy();
         setSetting(SharedStore::Key::transcriptionQuality, QString::fromLatin1(quality));
         // Each request waits until the client's limit is reached (or every chunk has arrived), so
         // a slow encoder on a busy machine cannot hide the concurrency; then it stays in flight a
@@ -153,7 +153,7 @@ TEST_F(CloudTranscribe, PipelinesChunksUpToTheQualitysLimitAndUploadsThePlannedA
             return r;
         });
 
-        const auto result = runTask(ProxyService::transcribe(samples));
+        const auto result = runTask(proxy->transcribe(samples));
         ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
         EXPECT_EQ(*result, QStringLiteral("x x x x"));
         EXPECT_EQ(server.maxInFlight(Call::transcribe), limit);
@@ -183,7 +183,7 @@ TEST_F(CloudTranscribe, JoinsNonEmptyChunkTextsInPlanOrder)
             r.delay = 800ms;
         return r;
     }));
-    const auto result = runTask(ProxyService::transcribe(samples));
+    const auto result = runTask(proxy->transcribe(samples));
     ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
     EXPECT_EQ(*result, QStringLiteral("a b"));
 }
@@ -191,18 +191,18 @@ TEST_F(CloudTranscribe, JoinsNonEmptyChunkTextsInPlanOrder)
 TEST_F(CloudTranscribe, AnIdenticalSecondTranscriptionIsServedFromTheCache)
 {
     const std::vector<float> samples = threePhrases();
-    const auto first = runTask(ProxyService::transcribe(samples));
+    const auto first = runTask(proxy->transcribe(samples));
     ASSERT_TRUE(first.ok());
     ASSERT_EQ(backend.requests(Call::transcribe).size(), 3u);
 
-    const auto second = runTask(ProxyService::transcribe(samples));
+    const auto second = runTask(proxy->transcribe(samples));
     ASSERT_TRUE(second.ok());
     EXPECT_EQ(*second, *first);
     EXPECT_EQ(backend.requests(Call::transcribe).size(), 3u);
 
     // Another setting is another cache entry.
     setSetting(SharedStore::Key::languageMode, QStringLiteral("am"));
-    ASSERT_TRUE(runTask(ProxyService::transcribe(samples)).ok());
+    ASSERT_TRUE(runTask(proxy->transcribe(samples)).ok());
     EXPECT_EQ(backend.requests(Call::transcribe).size(), 6u);
 }
 
@@ -220,10 +220,10 @@ TEST_F(CloudTranscribe, AnOpusRefusalResendsAsWavAndKeepsEveryLaterChunkWav)
         return Reply::text(QStringLiteral("wav:%1").arg(r.audio->samples.size()));
     });
 
-    const auto result = runTask(ProxyService::transcribe(samples));
+    const auto result = runTask(proxy->transcribe(samples));
     ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
     EXPECT_EQ(*result, QStringLiteral("wav:464000 wav:464000 wav:192000"));
-    EXPECT_TRUE(ProxyService::opusRefused());
+    EXPECT_TRUE(proxy->opusRefused());
     for (const auto& r : backend.requests(Call::transcribe))
         if (!r.json->contains(QStringLiteral("audio_format"))) {
             ASSERT_TRUE(r.audio && r.audio->ok());
@@ -240,7 +240,7 @@ TEST_F(CloudTranscribe, AnOpusRefusalResendsAsWavAndKeepsEveryLaterChunkWav)
         auto slow = Reply::text(QStringLiteral("w"));
         slow.delay = 500ms;
         later.setReply(Call::transcribe, slow);
-        const auto result = runTask(ProxyService::transcribe(tone(55, 300)));
+        const auto result = runTask(proxy->transcribe(tone(55, 300)));
         ASSERT_TRUE(result.ok());
         EXPECT_EQ(*result, QStringLiteral("w w"));
         const auto sent = later.requests(Call::transcribe);
@@ -258,7 +258,7 @@ TEST_F(CloudTranscribe, AnOpusRefusalResendsAsWavAndKeepsEveryLaterChunkWav)
     backend.setHandler(Call::transcribe, [](const FakeBackend::Request&) {
         return Reply::json(400, {{QStringLiteral("reason"), QStringLiteral("bad_audio")}});
     });
-    const auto refused = runTask(ProxyService::transcribe(tone(3)));
+    const auto refused = runTask(proxy->transcribe(tone(3)));
     testing::internal::GetCapturedStdout();
     ASSERT_FALSE(refused.ok());
     ASSERT_NE(refused.error().proxyError(), nullptr);
@@ -287,11 +287,11 @@ TEST_F(CloudTranscribe, ALimitOrCapacityFailureWinsOverAnEarlierChunksFailure)
     const std::vector<float> samples = tone(70);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ProxyService::resetForTesting();
+        proxy = newProxy();
         backend.setHandler(
             Call::transcribe, byChunk(samples, [&](size_t index) { return index == 0 ? c.first : c.second; }));
         testing::internal::CaptureStdout();
-        const auto result = runTask(ProxyService::transcribe(samples));
+        const auto result = runTask(proxy->transcribe(samples));
         testing::internal::GetCapturedStdout();
         ASSERT_FALSE(result.ok());
         ASSERT_NE(result.error().proxyError(), nullptr);
@@ -322,7 +322,7 @@ TEST_F(CloudTranscribe, AFailedChunkStopsNewChunksButRunningOnesFinish)
         return r;
     }));
     testing::internal::CaptureStdout();
-    const auto result = runTask(ProxyService::transcribe(samples));
+    const auto result = runTask(proxy->transcribe(samples));
     testing::internal::GetCapturedStdout();
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().proxyError()->kind, ProxyError::Kind::rejected);
@@ -341,7 +341,7 @@ TEST_F(CloudTranscribe, AnEncodingPreparedBeforeAnOpusRefusalIsNotSent)
         return Reply::text(QStringLiteral("w"));
     });
     testing::internal::CaptureStdout();
-    const auto result = runTask(ProxyService::transcribe(samples));
+    const auto result = runTask(proxy->transcribe(samples));
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(result.ok()) << result.error().description().toStdString();
     EXPECT_EQ(*result, QStringLiteral("w w w"));

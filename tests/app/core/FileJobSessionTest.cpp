@@ -11,7 +11,6 @@
 #include "app/english/EnglishRecognizer.h"
 #include "app/english/LocalEnglishTranscriber.h"
 #include "app/history/TranscriptionHistory.h"
-#include "cloud/ProxyService.h"
 #include "kit/store/InterfaceLanguage.h"
 #include "kit/store/QuotaSnapshot.h"
 #include "kit/store/SharedStore.h"
@@ -75,7 +74,6 @@ protected:
     {
         ASSERT_TRUE(backend.start());
         backend.useAsBackend();
-        ProxyService::resetForTesting();
         InterfaceLanguage::instance().setLanguage(QStringLiteral("en"));
         SharedStore::store().setString(SharedStore::Key::languageMode.key(), QStringLiteral("am"));
         dir = TestHome::path() + QStringLiteral("/files");
@@ -97,7 +95,6 @@ protected:
     {
         state.reset();
         backend.stop();
-        ProxyService::resetForTesting();
     }
 
     QString file(const QString& name) const { return dir + QLatin1Char('/') + name; }

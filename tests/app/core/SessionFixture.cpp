@@ -1,7 +1,6 @@
 #include "SessionFixture.h"
 
 #include "app/history/TranscriptionHistory.h"
-#include "cloud/ProxyService.h"
 #include "kit/store/InterfaceLanguage.h"
 #include "kit/store/SharedStore.h"
 
@@ -14,7 +13,6 @@ void SessionTest::SetUp()
     ASSERT_TRUE(backend.start());
     backend.useAsBackend();
     setEnglishInterface(true);
-    ProxyService::resetForTesting();
     platform = std::move(fakes.platform);
     fakes.windowTracker->frontmost = FakeWindowTracker::otherApplication(QStringLiteral("firefox"));
 }
@@ -26,7 +24,6 @@ void SessionTest::TearDown()
     session.reset();
     english.reset();
     backend.stop();
-    ProxyService::resetForTesting();
 }
 
 void SessionTest::makeSession(bool realEnglish, const QString& englishModelFolder)

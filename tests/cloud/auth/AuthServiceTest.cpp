@@ -1,6 +1,7 @@
 #include "AccountTestFixture.h"
 #include "LogCapture.h"
 
+#include "kit/store/DeviceID.h"
 #include "kit/store/SharedStore.h"
 
 #include <QJsonArray>
@@ -29,7 +30,7 @@ TEST_F(AccountTest, FirstLaunchWithoutAuthServiceStaysAnonymousAndCallsUseTheAno
     EXPECT_TRUE(service->lastError().isEmpty());
     EXPECT_EQ(backend.requests(Call::authSignup).size(), 1u);
     EXPECT_TRUE(runTask(service->accessToken()).isEmpty());
-    runTask(ProxyService::correct(QStringLiteral("ሰላም")));
+    runTask(proxy->correct(QStringLiteral("ሰላም")));
     EXPECT_EQ(correctBearer(backend), QStringLiteral("Bearer test-anon-key"));
 }
 
@@ -47,7 +48,7 @@ TEST_F(AccountTest, FreshInstallSignsUpAnonymouslyAndCallsCarryThatSession)
     EXPECT_EQ(runTask(service->accessToken()), token);
     EXPECT_EQ(storedAccessToken(), token);
 
-    runTask(ProxyService::correct(QStringLiteral("text")));
+    runTask(proxy->correct(QStringLiteral("text")));
     EXPECT_EQ(correctBearer(backend), QStringLiteral("Bearer ") + token);
 
     // The next launch confirms the kept session with the service instead of signing up again.
@@ -167,7 +168,7 @@ TEST_F(AccountTest, ExpiringSessionThatCannotBeRefreshedGivesNoToken)
     AccessTokenProvider::install(service->tokenProvider());
 
     EXPECT_TRUE(runTask(service->accessToken()).isEmpty());
-    runTask(ProxyService::correct(QStringLiteral("text")));
+    runTask(proxy->correct(QStringLiteral("text")));
     EXPECT_EQ(correctBearer(backend), QStringLiteral("Bearer test-anon-key"));
     // Without an answer the kept session may still be refreshed later.
     EXPECT_FALSE(storedAccessToken().isEmpty());
@@ -331,7 +332,7 @@ TEST_F(AccountTest, DeleteAccount)
         }
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].header(QStringLiteral("authorization")), QStringLiteral("Bearer ") + token);
-        EXPECT_EQ(calls[0].header(QStringLiteral("x-mvx-device")), ProxyService::deviceID());
+        EXPECT_EQ(calls[0].header(QStringLiteral("x-mvx-device")), DeviceID::current());
         EXPECT_TRUE(calls[0].body.isEmpty());
         if (c.deleted) {
             EXPECT_EQ(auth.account(), AccountKind::anonymous());
@@ -375,6 +376,6 @@ TEST_F(AccountTest, TheSharedServiceIsTheCloudClientsTokenSource)
     runTask(shared.restoreSession());
     const QString token = runTask(shared.accessToken());
     ASSERT_FALSE(token.isEmpty());
-    runTask(ProxyService::correct(QStringLiteral("text")));
+    runTask(proxy->correct(QStringLiteral("text")));
     EXPECT_EQ(correctBearer(backend), QStringLiteral("Bearer ") + token);
 }

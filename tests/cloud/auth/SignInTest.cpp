@@ -55,7 +55,7 @@ TEST_F(AccountTest, SignInThroughTheBrowserPublishesTheAccount)
     const QString token = lastAccessToken();
     EXPECT_EQ(runTask(service->accessToken()), token);
     AccessTokenProvider::install(service->tokenProvider());
-    runTask(ProxyService::correct(QStringLiteral("text")));
+    runTask(proxy->correct(QStringLiteral("text")));
     EXPECT_EQ(backend.requests(Call::correct).back().header(QStringLiteral("authorization")),
         QStringLiteral("Bearer ") + token);
 

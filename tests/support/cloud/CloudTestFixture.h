@@ -4,6 +4,7 @@
 #include "RunTask.h"
 #include "cloud/AccessTokenProvider.h"
 #include "cloud/MonotonicClock.h"
+#include "cloud/ProxyOptions.h"
 #include "cloud/ProxyService.h"
 
 #include "kit/audio/AudioChunkPlanner.h"
@@ -16,10 +17,11 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
-// Each test gets its own fake backend, an English interface, and a client that has forgotten the
-// chunk cache, the Opus refusal and any clock or token set by an earlier test.
+// Each test gets its own fake backend, an English interface, its own client (no chunk cache, no
+// Opus refusal) and no clock or token set by an earlier test.
 class CloudTest : public testing::Test {
 protected:
     void SetUp() override
@@ -27,7 +29,6 @@ protected:
         ASSERT_TRUE(backend.start());
         backend.useAsBackend();
         InterfaceLanguage::instance().setLanguage(QStringLiteral("en"));
-        ProxyService::resetForTesting();
         MonotonicClock::resetForTesting();
         AccessTokenProvider::install(nullptr);
     }
@@ -37,7 +38,6 @@ protected:
         backend.stop();
         MonotonicClock::resetForTesting();
         AccessTokenProvider::install(nullptr);
-        ProxyService::resetForTesting();
     }
 
     template <typename Key> static void setSetting(const Key& key, const QString& value)
@@ -45,7 +45,11 @@ protected:
         SharedStore::store().setString(key.key(), value);
     }
 
+    // A client of whatever the store names, as the app makes one.
+    static std::shared_ptr<ProxyService> newProxy() { return ProxyService::create(&ProxyOptions::fromStore); }
+
     FakeBackend backend;
+    std::shared_ptr<ProxyService> proxy = newProxy();
 };
 
 // A voiced signal with no pause the chunk planner could cut at.
