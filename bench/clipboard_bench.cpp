@@ -4,7 +4,7 @@
 // thread went without running a timer during the paste; the same snapshot copied through Qt on
 // the GUI thread (how it was done before) is measured beside it.
 #include "app/core/TranscriptDelivery.h"
-#include "app/platform/PlatformLoader.h"
+#include "app/shell/PlatformLoader.h"
 #include "platform/X11TestDisplay.h"
 
 #include <QApplication>

@@ -6,9 +6,11 @@
 #include "app/core/AppState.h"
 #include "app/core/ShortcutNotice.h"
 #include "app/history/TranscriptionHistory.h"
-#include "app/platform/PlatformLoader.h"
 #include "app/platform/SingleInstance.h"
+#include "app/shell/PlatformLoader.h"
+#if MERAVOX_WITH_WAYLAND
 #include "app/platform/wayland/portal/PortalRemoteDesktopPaster.h"
+#endif
 #include "app/ui/main/MainWindowController.h"
 #include "app/ui/onboarding/OnboardingWindowController.h"
 #include "app/ui/pill/DictationHUDController.h"
@@ -128,10 +130,12 @@ void AppDelegate::showOnboarding()
         OnboardingView::Desktop desktop;
         desktop.microphonePresent = [] { return !QtCaptureEngine::defaultInput().isNull(); };
         desktop.typingAllowed = [paster = m_platform->paster.get()] { return paster->isAllowed(); };
+#if MERAVOX_WITH_WAYLAND
         if (auto* portal = qobject_cast<PortalRemoteDesktopPaster*>(m_platform->paster.get())) {
             desktop.askTypingConsent = [portal] { portal->start(); };
             desktop.typingConsentByPortal = true;
         }
+#endif
         desktop.makeRecorder = []() -> std::unique_ptr<Recorder> { return std::make_unique<AudioRecorder>(); };
         desktop.loginItem = m_platform->loginItem.get();
         desktop.globalShortcut = m_platform->globalShortcut.get();

@@ -3,7 +3,7 @@
 #include "app/audio/NoMicrophone.h"
 #include "app/core/AppState.h"
 #include "app/history/TranscriptionHistory.h"
-#include "app/platform/PlatformLoader.h"
+#include "app/platform/null/NullPlatform.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/dictate/DictateView.h"
 #include "app/ui/editor/AmharicTextEditor.h"
@@ -76,7 +76,7 @@ int render(const CommandLine::RenderWindow& options, const QTemporaryDir& scratc
         return 1;
     }
 
-    std::unique_ptr<Platform> platform = PlatformLoader::loadNull();
+    std::unique_ptr<Platform> platform = NullPlatform::create();
     AppState::Collaborators collaborators;
     collaborators.platform = platform.get();
     collaborators.recorder = std::make_unique<NoMicrophone>();

@@ -3,7 +3,7 @@
 #include "app/audio/NoMicrophone.h"
 #include "app/core/AppState.h"
 #include "app/history/TranscriptionHistory.h"
-#include "app/platform/PlatformLoader.h"
+#include "app/platform/null/NullPlatform.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/WidgetPicture.h"
 #include "app/ui/onboarding/OnboardingWindowController.h"
@@ -25,7 +25,7 @@ int render(const CommandLine::RenderOnboarding& options, const QTemporaryDir& sc
     QApplication::setPalette(options.dark ? Appearance::darkPalette() : QApplication::style()->standardPalette());
     InterfaceLanguage::instance().refresh();
 
-    std::unique_ptr<Platform> platform = PlatformLoader::loadNull();
+    std::unique_ptr<Platform> platform = NullPlatform::create();
     AppState::Collaborators collaborators;
     collaborators.platform = platform.get();
     collaborators.recorder = std::make_unique<NoMicrophone>();

@@ -3,7 +3,7 @@
 #include "app/audio/NoMicrophone.h"
 #include "app/core/AppState.h"
 #include "app/history/TranscriptionHistory.h"
-#include "app/platform/PlatformLoader.h"
+#include "app/platform/null/NullPlatform.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/WidgetPicture.h"
 #include "app/ui/popover/MainPopoverView.h"
@@ -94,7 +94,7 @@ int render(const CommandLine::RenderPopover& options)
 
     // Nothing of the user's is read or written but the quota keys, which are put back below.
     QTemporaryDir scratch;
-    std::unique_ptr<Platform> platform = PlatformLoader::loadNull();
+    std::unique_ptr<Platform> platform = NullPlatform::create();
     AppState::Collaborators collaborators;
     collaborators.platform = platform.get();
     collaborators.recorder = std::make_unique<NoMicrophone>();

@@ -1,10 +1,14 @@
 #include "app/ui/shortcut/ShortcutWayOffer.h"
 
 #include "app/platform/GlobalShortcut.h"
-#include "app/platform/wayland/gnome/GnomeKeybindingShortcut.h"
-#include "app/platform/wayland/userbinding/CompositorConfigShortcut.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/popover/PopoverStyle.h"
+// The desktop's own ways of holding the shortcut come with the Wayland backend; without it the
+// shortcut is held directly or not at all.
+#if MERAVOX_WITH_WAYLAND
+#include "app/platform/wayland/gnome/GnomeKeybindingShortcut.h"
+#include "app/platform/wayland/userbinding/CompositorConfigShortcut.h"
+#endif
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -81,27 +85,32 @@ QString ShortcutWayOffer::failure() const
 
 QString ShortcutWayOffer::copyText() const
 {
+#if MERAVOX_WITH_WAYLAND
     if (auto* config = qobject_cast<CompositorConfigShortcut*>(&m_shortcut.wayInForce())) {
         const QString line = config->configLine();
         return line.isEmpty() ? config->command() : line;
     }
+#endif
     return plainToggleCommand;
 }
 
 void ShortcutWayOffer::refresh()
 {
+    bool offersGnome = false;
+#if MERAVOX_WITH_WAYLAND
     auto* gnome = qobject_cast<GnomeKeybindingShortcut*>(&m_shortcut.wayInForce());
-    const bool offersGnome = gnome && gnome->canOffer();
+    offersGnome = gnome && gnome->canOffer();
     // Settings and setup may both be open: either one's switch moves the other. The way in force
     // may change after launch (the portal turns out absent), so this follows it here.
     if (gnome)
         connect(gnome, &GnomeKeybindingShortcut::agreementChanged, this, &ShortcutWayOffer::followAgreement,
             Qt::UniqueConnection);
+    if (offersGnome)
+        m_gnomeSwitch->setChecked(gnome->isAgreed());
+#endif
     m_gnomeSwitch->setVisible(offersGnome);
     m_gnomeDetail->setVisible(offersGnome);
     m_failure->setVisible(offersGnome && m_error.has_value());
-    if (offersGnome)
-        m_gnomeSwitch->setChecked(gnome->isAgreed());
     const bool showsLine = !offersGnome && !m_shortcut.isAvailable();
     m_lineHelp->setVisible(showsLine);
     m_line->setText(showsLine ? copyText() : QString());
@@ -114,8 +123,9 @@ void ShortcutWayOffer::followAgreement()
     emit agreementChanged();
 }
 
-void ShortcutWayOffer::setAgreed(bool agreed)
+void ShortcutWayOffer::setAgreed([[maybe_unused]] bool agreed)
 {
+#if MERAVOX_WITH_WAYLAND
     auto* gnome = qobject_cast<GnomeKeybindingShortcut*>(&m_shortcut.wayInForce());
     if (!gnome)
         return;
@@ -123,6 +133,7 @@ void ShortcutWayOffer::setAgreed(bool agreed)
     m_error = result ? std::nullopt : std::optional(result.error());
     m_failure->setText(failure());
     refresh();
+#endif
 }
 
 void ShortcutWayOffer::retranslate()
@@ -132,10 +143,11 @@ void ShortcutWayOffer::retranslate()
     m_gnomeDetail->setText(tr("Meravox adds %1 to GNOME's keyboard shortcuts, where it runs \"meravox --toggle\". "
                               "Turn this off to remove it.")
                                .arg(chord));
-    const bool hasLine = [this] {
-        auto* config = qobject_cast<CompositorConfigShortcut*>(&m_shortcut.wayInForce());
-        return config && !config->configLine().isEmpty();
-    }();
+    bool hasLine = false;
+#if MERAVOX_WITH_WAYLAND
+    auto* config = qobject_cast<CompositorConfigShortcut*>(&m_shortcut.wayInForce());
+    hasLine = config && !config->configLine().isEmpty();
+#endif
     m_lineText->setText(hasLine ? tr("This desktop sets shortcuts in its own configuration. Add this line to it, "
                                      "then reload it:")
                                 : tr("This desktop doesn't let apps set a global shortcut. Add a shortcut in your "

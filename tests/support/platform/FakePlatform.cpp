@@ -1,7 +1,5 @@
 #include "platform/FakePlatform.h"
 
-#include "app/platform/PlatformLoader.h"
-
 #include <memory>
 
 FakePlatform::FakePlatform()
@@ -29,11 +27,4 @@ FakePlatform::FakePlatform()
     platform->loginItem = std::move(fakeLoginItem);
     platform->beep = std::move(fakeBeep);
     platform->overlayWindowHints = std::move(fakeHints);
-}
-
-void FakePlatform::installForNextLoad()
-{
-    auto handedOver = std::make_shared<std::unique_ptr<Platform>>(std::move(platform));
-    // Empty after the first load, which sends later loads down the normal path.
-    PlatformLoader::setFactoryForTesting([handedOver]() { return std::move(*handedOver); });
 }

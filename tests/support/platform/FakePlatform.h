@@ -24,7 +24,4 @@ struct FakePlatform {
     FakeLoginItem* loginItem = nullptr;
     FakeBeep* beep = nullptr;
     FakeOverlayWindowHints* overlayWindowHints = nullptr;
-
-    // The next PlatformLoader::load() hands out `platform`; later loads take the normal path.
-    void installForNextLoad();
 };

@@ -1,6 +1,6 @@
 #include "app/ui/settings/SettingsView.h"
 #include "SettingsFixture.h"
-#include "app/platform/PlatformLoader.h"
+#include "app/shell/PlatformLoader.h"
 #include "app/ui/VoiceMeter.h"
 #include "app/ui/popover/Chip.h"
 #include "app/ui/popover/LanguageChips.h"

@@ -2,7 +2,7 @@
 // the session's real key grab and another client holding keys.
 #include "ExternalTool.h"
 #include "RunTask.h"
-#include "app/platform/PlatformLoader.h"
+#include "app/shell/PlatformLoader.h"
 #include "app/ui/shortcut/ShortcutRecorder.h"
 #include "app/ui/shortcut/ShortcutRecorderBinding.h"
 #include "kit/store/InterfaceLanguage.h"

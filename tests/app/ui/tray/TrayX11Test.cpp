@@ -4,7 +4,7 @@
 #include "TraySession.h"
 
 #include "TestHome.h"
-#include "app/platform/PlatformLoader.h"
+#include "app/shell/PlatformLoader.h"
 #include "app/ui/tray/StatusPopover.h"
 #include "kit/store/SharedStore.h"
 #include "platform/X11TestDisplay.h"

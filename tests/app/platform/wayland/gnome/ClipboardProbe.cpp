@@ -3,7 +3,7 @@
 // "set", and keeps the clipboard until its standard input closes.
 
 #include "app/platform/Clipboard.h"
-#include "app/platform/PlatformLoader.h"
+#include "app/shell/PlatformLoader.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

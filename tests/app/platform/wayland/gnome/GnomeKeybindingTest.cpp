@@ -1,8 +1,8 @@
-#include "app/platform/PlatformLoader.h"
 #include "app/platform/wayland/gnome/GnomeCustomKeybinding.h"
 #include "app/platform/wayland/gnome/GnomeKeybindingShortcut.h"
 #include "app/platform/wayland/userbinding/CompositorConfigShortcut.h"
 #include "app/platform/wayland/userbinding/KeybindingLine.h"
+#include "app/shell/PlatformLoader.h"
 
 #include "ExternalTool.h"
 #include "TestHome.h"

@@ -36,17 +36,19 @@ struct Choice {
 
 Choice choose(const Session& session);
 
-// Loads what choose() picks for the current session and logs the choice.
+// Loads what choose() picks for the current session and logs the choice; the null platform where
+// this build has no backend for the session (MERAVOX_WITH_X11, MERAVOX_WITH_WAYLAND).
 std::unique_ptr<Platform> load();
 
 std::unique_ptr<Platform> loadNull();
-// Null when the X server cannot be reached.
+// Null when the X server cannot be reached, or when this build has no X11 backend.
 std::unique_ptr<Platform> loadX11();
+// Null when this build has no Wayland backend.
 std::unique_ptr<Platform> loadWayland(const Session& session);
 // The Wayland shortcut where no portal offers one: an entry in GNOME's keyboard settings where
 // XDG_CURRENT_DESKTOP (`currentDesktop`) names GNOME and its schemas are installed; elsewhere the
-// line for the compositor's own configuration. `executable`: the program the binding runs. Appends
-// its line to `facts`.
+// line for the compositor's own configuration (none without the Wayland backend). `executable`:
+// the program the binding runs. Appends its line to `facts`.
 std::unique_ptr<GlobalShortcut> waylandShortcutFallback(
     const QString& currentDesktop, const QString& executable, QStringList& facts);
 

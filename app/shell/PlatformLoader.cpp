@@ -1,12 +1,26 @@
-#include "app/platform/PlatformLoader.h"
+#include "app/shell/PlatformLoader.h"
 
+#include "app/platform/null/NullGlobalShortcut.h"
+#include "app/platform/null/NullPlatform.h"
+#include "kit/log/Log.h"
+
+#if MERAVOX_WITH_X11 || MERAVOX_WITH_WAYLAND
 #include "app/platform/AutostartLoginItem.h"
 #include "app/platform/DesktopBeep.h"
 #include "app/platform/QtClipboard.h"
-#include "app/platform/null/NullGlobalShortcut.h"
 #include "app/platform/null/NullOverlayWindowHints.h"
 #include "app/platform/null/NullPaster.h"
 #include "app/platform/null/NullWindowTracker.h"
+#endif
+#if MERAVOX_WITH_X11
+#include "app/platform/x11/X11Connection.h"
+#include "app/platform/x11/X11GlobalShortcut.h"
+#include "app/platform/x11/X11OverlayWindowHints.h"
+#include "app/platform/x11/X11Paster.h"
+#include "app/platform/x11/X11SelectionReader.h"
+#include "app/platform/x11/X11WindowTracker.h"
+#endif
+#if MERAVOX_WITH_WAYLAND
 #include "app/platform/wayland/WaylandConnection.h"
 #include "app/platform/wayland/WlrDataControlClipboard.h"
 #include "app/platform/wayland/WlrToplevelTracker.h"
@@ -16,16 +30,10 @@
 #include "app/platform/wayland/portal/PortalRemoteDesktopPaster.h"
 #include "app/platform/wayland/userbinding/CompositorConfigShortcut.h"
 #include "app/platform/wayland/userbinding/KeybindingLine.h"
-#include "app/platform/x11/X11Connection.h"
-#include "app/platform/x11/X11GlobalShortcut.h"
-#include "app/platform/x11/X11OverlayWindowHints.h"
-#include "app/platform/x11/X11Paster.h"
-#include "app/platform/x11/X11SelectionReader.h"
-#include "app/platform/x11/X11WindowTracker.h"
-#include "kit/log/Log.h"
 #include "kit/store/SharedStore.h"
 
 #include <QDBusConnection>
+#endif
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -45,20 +53,12 @@ Factory& overrideFactory()
 
 std::unique_ptr<Platform> loadNull()
 {
-    auto platform = std::make_unique<Platform>();
-    platform->name = QStringLiteral("null");
-    platform->clipboard = std::make_unique<QtClipboard>();
-    platform->windowTracker = std::make_unique<NullWindowTracker>();
-    platform->paster = std::make_unique<NullPaster>();
-    platform->globalShortcut = std::make_unique<NullGlobalShortcut>();
-    platform->loginItem = std::make_unique<AutostartLoginItem>();
-    platform->beep = std::make_unique<DesktopBeep>();
-    platform->overlayWindowHints = std::make_unique<NullOverlayWindowHints>();
-    return platform;
+    return NullPlatform::create();
 }
 
 std::unique_ptr<Platform> loadX11()
 {
+#if MERAVOX_WITH_X11
     auto connection = X11Connection::open();
     if (!connection)
         return nullptr;
@@ -77,10 +77,14 @@ std::unique_ptr<Platform> loadX11()
     else
         platform->overlayWindowHints = std::make_unique<NullOverlayWindowHints>();
     return platform;
+#else
+    return nullptr;
+#endif
 }
 
-std::unique_ptr<Platform> loadWayland(const Session& session)
+std::unique_ptr<Platform> loadWayland([[maybe_unused]] const Session& session)
 {
+#if MERAVOX_WITH_WAYLAND
     auto platform = std::make_unique<Platform>();
     platform->name = QStringLiteral("wayland");
     const bool windowsOnXWayland = session.qtPlatform == QLatin1String("xcb");
@@ -142,18 +146,24 @@ std::unique_ptr<Platform> loadWayland(const Session& session)
     platform->loginItem = std::make_unique<AutostartLoginItem>();
     platform->beep = std::make_unique<DesktopBeep>();
     std::unique_ptr<OverlayWindowHints> hints;
+#if MERAVOX_WITH_X11
     if (windowsOnXWayland)
         hints = X11OverlayWindowHints::create();
+#endif
     if (hints)
         platform->overlayWindowHints = std::move(hints);
     else
         platform->overlayWindowHints = std::make_unique<NullOverlayWindowHints>();
     return platform;
+#else
+    return nullptr;
+#endif
 }
 
 std::unique_ptr<GlobalShortcut> waylandShortcutFallback(
-    const QString& currentDesktop, const QString& executable, QStringList& facts)
+    [[maybe_unused]] const QString& currentDesktop, [[maybe_unused]] const QString& executable, QStringList& facts)
 {
+#if MERAVOX_WITH_WAYLAND
     const QString command = KeybindingLine::toggleCommand(executable);
     const bool gnome = currentDesktop.split(QLatin1Char(':')).contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
     if (gnome) {
@@ -177,6 +187,10 @@ std::unique_ptr<GlobalShortcut> waylandShortcutFallback(
                   .arg(currentDesktop, command)
             : QStringLiteral("shortcut: the compositor's configuration, the line shown in Settings: %1").arg(line));
     return shortcut;
+#else
+    facts << QStringLiteral("shortcut: none (this build has no Wayland backend)");
+    return std::make_unique<NullGlobalShortcut>();
+#endif
 }
 
 namespace {
@@ -232,9 +246,14 @@ std::unique_ptr<Platform> load()
     if (choice.family == QLatin1String("x11")) {
         platform = loadX11();
         if (!platform)
-            choice = {QStringLiteral("null"), QStringLiteral("X server not reachable")};
+            choice = {QStringLiteral("null"),
+                MERAVOX_WITH_X11 ? QStringLiteral("X server not reachable")
+                                 : QStringLiteral("%1, but this build has no X11 backend").arg(choice.reason)};
     } else if (choice.family == QLatin1String("wayland")) {
         platform = loadWayland(session);
+        if (!platform)
+            choice = {
+                QStringLiteral("null"), QStringLiteral("%1, but this build has no Wayland backend").arg(choice.reason)};
     }
     if (!platform)
         platform = loadNull();
