@@ -2,7 +2,9 @@
 
 #include "app/audio/NoMicrophone.h"
 #include "app/core/AppState.h"
+#include "app/core/QuotaModel.h"
 #include "app/history/TranscriptionHistory.h"
+#include "app/platform/Platform.h"
 #include "app/platform/PlatformLoader.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/WidgetPicture.h"
@@ -102,11 +104,11 @@ int render(const CommandLine::RenderPopover& options)
     collaborators.observeWake = false;
     collaborators.relaunch = [] { return false; };
     AppState state(std::move(collaborators));
-    state.reloadQuota();
+    state.quota().reload();
     if (options.sample)
-        state.setLastTranscript(sampleTranscript);
+        static_cast<SessionPublisher&>(state).setLastTranscript(sampleTranscript);
 
-    MainPopoverView view(state);
+    MainPopoverView view(state, *platform->clipboard, state.recorder().meterSource());
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
 
