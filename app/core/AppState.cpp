@@ -1,11 +1,13 @@
 #include "app/core/AppState.h"
 
 #include "app/audio/AudioRecorder.h"
-#include "app/core/EnglishFirst.h"
+#include "app/core/CeilingTimer.h"
 #include "app/core/FileJobQueue.h"
 #include "app/core/LocalEnglishReadiness.h"
+#include "app/core/LocalEnglishRoute.h"
 #include "app/core/QuotaModel.h"
 #include "app/core/TranscriptDelivery.h"
+#include "app/core/TranscriptionTiming.h"
 #include "app/english/LocalEnglishTranscriber.h"
 #include "app/history/TranscriptionHistory.h"
 #include "app/platform/Platform.h"
@@ -13,21 +15,15 @@
 #include "cloud/MonotonicClock.h"
 #include "cloud/auth/AuthService.h"
 #include "kit/audio/CaptureRate.h"
-#include "kit/log/Log.h"
 #include "kit/store/SettingsNotifier.h"
 #include "kit/store/SharedStore.h"
 #include "kit/text/LearnedCorrections.h"
 
-#include <QCoroTimer>
-
-#include <cmath>
+#include <QPointer>
 
 namespace {
 
-qint64 elapsedMs(double since)
-{
-    return std::llround((MonotonicClock::uptimeSeconds() - since) * 1000);
-}
+using TranscriptionTiming::elapsedMs;
 
 bool isBlank(const QString& text)
 {
@@ -84,14 +80,13 @@ AppState::AppState(Collaborators collaborators, QObject* parent)
     });
 
     m_quota = new QuotaModel(m_cloud.probeQuota, this);
-    connect(m_quota, &QuotaModel::changed, this, &AppState::quotaChanged);
     m_english = new LocalEnglishReadiness(
         {collaborators.englishTranscriber, std::move(collaborators.relaunch), [this] { return isDictating(); },
             collaborators.observeWake, collaborators.englishProbeLimit, collaborators.englishStuckLimit},
         this);
-    connect(m_english, &LocalEnglishReadiness::stateChanged, this, &AppState::localEnglishStateChanged);
     m_fileJobs = new FileJobQueue(*this);
-    connect(m_fileJobs, &FileJobQueue::fileJobFinished, this, &AppState::fileJobFinished);
+    m_ceiling = new CeilingTimer(this);
+    connect(m_ceiling, &CeilingTimer::reached, this, &AppState::onCeilingReached);
 
     // The application to paste into when Meravox itself is in front.
     if (auto front = m_platform->windowTracker->frontmostApplication(); front && !isThisApplication(front))
@@ -104,9 +99,8 @@ AppState::AppState(Collaborators collaborators, QObject* parent)
 
     // The quota belongs to the account: the current one now, every other one as it arrives.
     if (collaborators.accountService != nullptr) {
-        connect(collaborators.accountService, &AuthService::accountChanged, this,
-            &AppState::refreshQuotaAfterAccountChange);
-        refreshQuotaAfterAccountChange();
+        connect(collaborators.accountService, &AuthService::accountChanged, m_quota, &QuotaModel::refresh);
+        m_quota->refresh();
         // A keyring write during a dictation could bring up the keyring's password prompt, which
         // takes the keyboard the transcript is about to be typed with: the session waits till idle.
         AuthService* account = collaborators.accountService;
@@ -131,6 +125,11 @@ QList<TranscriptionEntry> AppState::transcriptions() const
     return m_history->transcriptions();
 }
 
+std::optional<RecordingCeiling::Allowance> AppState::armedCeiling() const
+{
+    return m_ceiling->armed();
+}
+
 bool AppState::isThisApplication(const std::optional<RunningApplication>& application) const
 {
     if (!application)
@@ -140,12 +139,17 @@ bool AppState::isThisApplication(const std::optional<RunningApplication>& applic
 
 // ---- published state ----
 
+template <typename T, typename Signal> void AppState::publish(T& field, T value, Signal changed)
+{
+    if (field == value)
+        return;
+    field = std::move(value);
+    emit(this->*changed)();
+}
+
 void AppState::setIsRecording(bool recording)
 {
-    if (m_isRecording == recording)
-        return;
-    m_isRecording = recording;
-    emit isRecordingChanged();
+    publish(m_isRecording, recording, &AppState::isRecordingChanged);
 }
 
 void AppState::setStatus(AppStatus status)
@@ -157,66 +161,37 @@ void AppState::setStatus(AppStatus status)
 
 void AppState::setLastTranscript(const QString& text)
 {
-    if (m_lastTranscript == text)
-        return;
-    m_lastTranscript = text;
-    emit lastTranscriptChanged();
+    publish(m_lastTranscript, text, &AppState::lastTranscriptChanged);
 }
 
 void AppState::setLastDelivery(Delivery delivery)
 {
-    if (m_lastDelivery == delivery)
-        return;
-    m_lastDelivery = delivery;
-    emit lastDeliveryChanged();
+    publish(m_lastDelivery, delivery, &AppState::lastDeliveryChanged);
 }
 
 void AppState::setStoppedAtCeiling(std::optional<RecordingCeiling::Reason> reason)
 {
-    if (m_stoppedAtCeiling == reason)
-        return;
-    m_stoppedAtCeiling = reason;
-    emit stoppedAtCeilingChanged();
+    publish(m_stoppedAtCeiling, reason, &AppState::stoppedAtCeilingChanged);
 }
 
 void AppState::setFileJobActive(bool active)
 {
-    if (m_fileJobActive == active)
-        return;
-    m_fileJobActive = active;
-    emit fileJobActiveChanged();
+    publish(m_fileJobActive, active, &AppState::fileJobActiveChanged);
 }
 
 void AppState::setPendingFilePrompt(std::optional<FilePrompt> prompt)
 {
-    if (m_pendingFilePrompt == prompt)
-        return;
-    m_pendingFilePrompt = std::move(prompt);
-    emit pendingFilePromptChanged();
+    publish(m_pendingFilePrompt, std::move(prompt), &AppState::pendingFilePromptChanged);
 }
 
 void AppState::setShortcutNotice(std::optional<QString> notice)
 {
-    if (m_shortcutNotice == notice)
-        return;
-    m_shortcutNotice = std::move(notice);
-    emit shortcutNoticeChanged();
+    publish(m_shortcutNotice, std::move(notice), &AppState::shortcutNoticeChanged);
 }
 
 void AppState::setFileNote(std::optional<QString> note)
 {
-    if (m_fileNote == note)
-        return;
-    m_fileNote = std::move(note);
-    emit fileNoteChanged();
-}
-
-void AppState::setFileDropTargeted(std::optional<FileDropSource> source)
-{
-    if (m_fileDropTargeted == source)
-        return;
-    m_fileDropTargeted = source;
-    emit fileDropTargetedChanged();
+    publish(m_fileNote, std::move(note), &AppState::fileNoteChanged);
 }
 
 // ---- settings ----
@@ -228,10 +203,10 @@ void AppState::onSettingChanged(const QString& key)
         emit useCorrectionChanged();
     } else if (key == Key::languageMode.key()) {
         emit dictationLanguageChanged();
-        refreshLocalEnglishReadiness();
+        m_english->refresh();
     } else if (key == Key::fastEnglishFirst.key()) {
         emit fastEnglishFirstChanged();
-        refreshLocalEnglishReadiness();
+        m_english->refresh();
     } else if (key == Key::dataSharingConsent.key()) {
         emit dataSharingConsentChanged();
     } else if (key == Key::autoCopy.key()) {
@@ -305,90 +280,6 @@ void AppState::setTranscriptionQuality(MeravoxTranscriptionQuality quality)
     SharedStore::setValue(SharedStore::Key::transcriptionQuality, quality);
 }
 
-// ---- quota ----
-
-std::optional<QString> AppState::quotaTier() const
-{
-    return m_quota->tier();
-}
-
-std::optional<qint64> AppState::quotaLimitSeconds() const
-{
-    return m_quota->limitSeconds();
-}
-
-std::optional<qint64> AppState::quotaRemainingSeconds() const
-{
-    return m_quota->remainingSeconds();
-}
-
-qint64 AppState::quotaCreditSeconds() const
-{
-    return m_quota->creditSeconds();
-}
-
-bool AppState::bestQualityAllowed() const
-{
-    return m_quota->bestQualityAllowed();
-}
-
-void AppState::reloadQuota()
-{
-    m_quota->reload();
-}
-
-std::optional<qint64> AppState::availableSeconds() const
-{
-    return m_quota->availableSeconds();
-}
-
-bool AppState::isOutOfQuota() const
-{
-    return m_quota->isOutOfQuota();
-}
-
-void AppState::refreshQuotaAfterAccountChange()
-{
-    m_quota->refresh();
-}
-
-QString AppState::userMessage(const ProxyError& error) const
-{
-    return m_quota->userMessage(error);
-}
-
-QString AppState::userMessage(const CloudError& error) const
-{
-    return m_quota->userMessage(error);
-}
-
-QString AppState::limitReachedMessage() const
-{
-    return m_quota->limitReachedMessage();
-}
-
-// ---- file jobs ----
-
-bool AppState::acceptsFiles() const
-{
-    return m_fileJobs->acceptsFiles();
-}
-
-void AppState::transcribeFiles(const QList<QUrl>& urls, FileDropSource source)
-{
-    m_fileJobs->transcribeFiles(urls, source);
-}
-
-void AppState::answerFilePrompt(bool accept)
-{
-    m_fileJobs->answerFilePrompt(accept);
-}
-
-void AppState::filePromiseFailed(const QStringList& names)
-{
-    m_fileJobs->filePromiseFailed(names);
-}
-
 // ---- dictation ----
 
 void AppState::toggle(bool insert)
@@ -402,7 +293,7 @@ void AppState::toggle(bool insert)
 bool AppState::englishFirstPossible() const
 {
     return dictationLanguage() == DictationLanguage::amharicEnglish && fastEnglishFirst()
-        && localEnglishState().kind == LocalEnglishState::Kind::ready;
+        && m_english->state().kind == LocalEnglishState::Kind::ready;
 }
 
 bool AppState::isDictating() const
@@ -433,12 +324,12 @@ void AppState::start(bool insert)
     setLastDelivery(Delivery::none);
     setStoppedAtCeiling(std::nullopt);
     const bool englishFirst = englishFirstPossible();
-    reloadQuota();
+    m_quota->reload();
 
-    const auto allowance
-        = RecordingCeiling::decide(dictationLanguage() != DictationLanguage::english, availableSeconds(), englishFirst);
+    const auto allowance = RecordingCeiling::decide(
+        dictationLanguage() != DictationLanguage::english, m_quota->availableSeconds(), englishFirst);
     if (!allowance) {
-        setStatus(AppStatus::error(limitReachedMessage()));
+        setStatus(AppStatus::error(m_quota->limitReachedMessage()));
         return;
     }
 
@@ -456,7 +347,7 @@ void AppState::start(bool insert)
     }
     setStatus(AppStatus::recording());
     setIsRecording(true);
-    startCeilingTimer(allowance->reason, allowance->seconds);
+    m_ceiling->arm(*allowance);
     // The decoder loads while the user speaks, so the transcript waits no longer for it.
     if ((englishFirst || dictationLanguage() == DictationLanguage::english) && m_english->transcriberAvailable())
         m_english->transcriber().prepareForUse();
@@ -467,21 +358,21 @@ void AppState::stopAndTranscribe()
     if (!m_isRecording)
         return;
     const double stoppedAt = MonotonicClock::uptimeSeconds();
-    cancelCeilingTimer();
+    m_ceiling->cancel();
     setIsRecording(false);
     setStatus(AppStatus::transcribing());
     m_recorder->setOnLevel({});
     std::vector<float> samples = m_recorder->stop();
     const double duration = double(samples.size()) / captureSampleRate;
     // Nobody awaits the transcription; it ends in idle or error on its own.
-    transcribeAndDeliver(std::move(samples), m_insertOnFinish, true, true, duration, stoppedAt);
+    transcribeAndDeliver(std::move(samples), TranscriptionRequest::dictation(m_insertOnFinish, duration, stoppedAt));
 }
 
 void AppState::discard()
 {
     if (!m_isRecording)
         return;
-    cancelCeilingTimer();
+    m_ceiling->cancel();
     setIsRecording(false);
     m_recorder->setOnLevel({});
     (void)m_recorder->stop();
@@ -493,58 +384,20 @@ void AppState::discard()
     setFileNote(std::nullopt);
 }
 
-// ---- ceiling timer ----
-
-void AppState::startCeilingTimer(RecordingCeiling::Reason reason, double seconds)
+void AppState::onCeilingReached(RecordingCeiling::Reason reason)
 {
-    cancelCeilingTimer();
-    m_armedCeiling = RecordingCeiling::Allowance {reason, seconds};
-    runCeilingTimer(reason, seconds, m_ceilingGeneration);
+    if (!m_isRecording)
+        return;
+    setStoppedAtCeiling(reason);
+    stopAndTranscribe();
 }
 
-void AppState::cancelCeilingTimer()
+void AppState::clearTranscript()
 {
-    // The sleep ends at once; the timer then sees a newer generation and does nothing.
-    ++m_ceilingGeneration;
-    m_armedCeiling.reset();
-    if (m_ceilingTimer)
-        m_ceilingTimer->start(0);
-}
-
-QCoro::Task<> AppState::runCeilingTimer(RecordingCeiling::Reason reason, double seconds, quint64 generation)
-{
-    QPointer<AppState> self(this);
-    // QTimer runs on the monotonic clock.
-    QTimer timer;
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.setSingleShot(true);
-    timer.start(std::chrono::milliseconds(std::llround(seconds * 1000)));
-    m_ceilingTimer = &timer;
-    co_await timer;
-    if (!self || self->m_ceilingGeneration != generation || !self->m_isRecording)
-        co_return;
-    self->m_armedCeiling.reset();
-    self->setStoppedAtCeiling(reason);
-    self->stopAndTranscribe();
+    setLastTranscript(QString());
 }
 
 // ---- transcription ----
-
-void AppState::sendPerformanceReport(bool fromFile, const QString& mode, const QString& outcome, double duration,
-    double stoppedAt, std::optional<qint64> transcribeMs, std::optional<qint64> correctMs,
-    std::optional<qint64> deliveryMs)
-{
-    ProxyService::PerformanceReport report;
-    report.flow = fromFile ? QStringLiteral("file") : QStringLiteral("app");
-    report.mode = mode;
-    report.outcome = outcome;
-    report.audioSeconds = duration;
-    report.totalMs = elapsedMs(stoppedAt);
-    report.transcribeMs = transcribeMs;
-    report.correctMs = correctMs;
-    report.deliveryMs = deliveryMs;
-    m_cloud.reportPerformance(std::move(report));
-}
 
 QCoro::Task<> AppState::deliverToUser(QString text, bool insert)
 {
@@ -566,35 +419,31 @@ QCoro::Task<> AppState::deliverToUser(QString text, bool insert)
 }
 
 QCoro::Task<std::optional<QString>> AppState::transcribeAndDeliver(
-    std::vector<float> samples, bool insert, bool contribute, bool allowEnglishFirst, double duration, double stoppedAt)
+    std::vector<float> samples, TranscriptionRequest request)
 {
     if (samples.empty()) {
         setStatus(AppStatus::error(tr("No audio captured. Try again.")));
         co_return std::nullopt;
     }
-    // The report's flow is fixed by what this transcription was when it began.
-    const bool fromFile = pendingSourceFileName.has_value();
     if (dictationLanguage() == DictationLanguage::english)
-        co_return co_await englishOnlyRoute(std::move(samples), insert, duration, stoppedAt, fromFile);
-    if (allowEnglishFirst && englishFirstPossible()) {
+        co_return co_await englishOnlyRoute(std::move(samples), std::move(request));
+    if (request.allowEnglishFirst && englishFirstPossible()) {
         QPointer<AppState> self(this);
-        auto delivered = co_await englishFirstAttempt(samples, insert, duration, stoppedAt, fromFile);
+        auto delivered = co_await englishFirstAttempt(samples, request);
         if (!self)
             co_return std::nullopt;
         if (delivered)
             co_return delivered;
     }
-    co_return co_await transcribeWithCloud(std::move(samples), insert, contribute, duration, stoppedAt, fromFile);
+    co_return co_await transcribeWithCloud(std::move(samples), std::move(request));
 }
 
 QCoro::Task<std::optional<QString>> AppState::transcribeWithCloud(
-    std::vector<float> samples, bool insert, bool contribute, double duration, double stoppedAt, bool fromFile)
+    std::vector<float> samples, TranscriptionRequest request)
 {
     QPointer<AppState> self(this);
-    const auto report = [&](const QString& outcome, std::optional<qint64> transcribeMs = {},
-                            std::optional<qint64> correctMs = {}, std::optional<qint64> deliveryMs = {}) {
-        sendPerformanceReport(
-            fromFile, QStringLiteral("cloud"), outcome, duration, stoppedAt, transcribeMs, correctMs, deliveryMs);
+    const auto report = [&](const QString& outcome, const TranscriptionTiming::Stages& stages = {}) {
+        m_cloud.reportPerformance(TranscriptionTiming::report(request, QStringLiteral("cloud"), outcome, stages));
     };
 
     const double t1 = MonotonicClock::uptimeSeconds();
@@ -605,8 +454,8 @@ QCoro::Task<std::optional<QString>> AppState::transcribeWithCloud(
     if (!transcribed) {
         const CloudError& error = transcribed.error();
         if (error.proxyError())
-            reloadQuota();
-        setStatus(AppStatus::error(userMessage(error)));
+            m_quota->reload();
+        setStatus(AppStatus::error(m_quota->userMessage(error)));
         report(QStringLiteral("error"));
         co_return std::nullopt;
     }
@@ -614,7 +463,7 @@ QCoro::Task<std::optional<QString>> AppState::transcribeWithCloud(
     const QString raw = *transcribed;
     if (isBlank(raw)) {
         setStatus(AppStatus::error(noSpeechMessage()));
-        report(QStringLiteral("empty"), transcribeMs);
+        report(QStringLiteral("empty"), {transcribeMs, {}, {}});
         co_return std::nullopt;
     }
 
@@ -631,145 +480,64 @@ QCoro::Task<std::optional<QString>> AppState::transcribeWithCloud(
     const double t3 = MonotonicClock::uptimeSeconds();
     const QString final = LearnedCorrections::apply(text);
     setLastTranscript(final);
-    reloadQuota();
-    m_history->record(final, TranscriptionEntry::Lane::cloud, duration, pendingSourceFileName);
-    if (contribute)
-        m_cloud.submitContribution(std::move(samples), raw, final, duration);
-    co_await deliverToUser(final, insert);
+    m_quota->reload();
+    m_history->record(final, TranscriptionEntry::Lane::cloud, request.duration, request.sourceFileName());
+    if (request.contribute)
+        m_cloud.submitContribution(std::move(samples), raw, final, request.duration);
+    co_await deliverToUser(final, request.insert);
     if (!self)
         co_return final;
-    report(QStringLiteral("ok"), transcribeMs, correctMs, elapsedMs(t3));
+    report(QStringLiteral("ok"), {transcribeMs, correctMs, elapsedMs(t3)});
     co_return final;
-}
-
-void AppState::deleteHistoryEntry(const QUuid& id)
-{
-    m_history->deleteEntry(id);
-}
-
-void AppState::clearHistory()
-{
-    m_history->clearAll();
 }
 
 // ---- on-device English ----
 
-AppState::LocalEnglishState AppState::localEnglishState() const
-{
-    return m_english->state();
-}
-
-void AppState::setLocalEnglishState(LocalEnglishState state)
-{
-    m_english->setState(std::move(state));
-}
-
-void AppState::refreshLocalEnglishReadiness()
-{
-    m_english->refresh();
-}
-
-QCoro::Task<bool> AppState::ensureLocalEnglish(std::function<void(double)> progress)
-{
-    return m_english->ensure(std::move(progress));
-}
-
-QString AppState::modelNotReadyMessage() const
-{
-    return m_english->modelNotReadyMessage();
-}
-
-QCoro::Task<std::optional<QString>> AppState::englishOnlyRoute(
-    std::vector<float> samples, bool insert, double duration, double stoppedAt, bool fromFile)
+QCoro::Task<std::optional<QString>> AppState::englishOnlyRoute(std::vector<float> samples, TranscriptionRequest request)
 {
     QPointer<AppState> self(this);
-    std::optional<QString> delivered;
-    const auto finish = [&]() {
-        sendPerformanceReport(fromFile, QStringLiteral("on_device"),
-            delivered ? QStringLiteral("ok") : QStringLiteral("error"), duration, stoppedAt);
-    };
-
-    if (!m_english->transcriberAvailable()) {
-        setLocalEnglishState(LocalEnglishState::unsupported());
-        setStatus(AppStatus::error(modelNotReadyMessage()));
-        finish();
-        co_return std::nullopt;
-    }
-    if (localEnglishState().kind != LocalEnglishState::Kind::ready) {
-        const bool ready = co_await ensureLocalEnglish();
-        if (!self)
-            co_return std::nullopt;
-        if (!ready) {
-            setStatus(AppStatus::error(modelNotReadyMessage()));
-            finish();
-            co_return std::nullopt;
-        }
-    }
-    setStatus(AppStatus::transcribing());
-    auto attempt = co_await m_english->transcriber().transcribe(samples);
+    const LocalEnglishRoute::Heard heard = co_await LocalEnglishRoute::transcribe(
+        *m_english, std::move(samples), [this] { setStatus(AppStatus::transcribing()); });
     if (!self)
         co_return std::nullopt;
-    if (!attempt) {
-        const QString firstError = attempt.error().description();
-        bool recovered = false;
-        const bool ready = co_await ensureLocalEnglish();
-        if (!self)
-            co_return std::nullopt;
-        if (ready) {
-            auto retry = co_await m_english->transcriber().transcribe(samples);
-            if (!self)
-                co_return std::nullopt;
-            if (retry && !retry->text.isEmpty()) {
-                attempt = std::move(retry);
-                recovered = true;
-            }
-        }
-        if (!recovered) {
-            qCInfo(lcMeravox).noquote() << "on-device English transcription failed:" << firstError;
-            setStatus(AppStatus::error(modelNotReadyMessage()));
-            m_english->scheduleRetryRefresh();
-            finish();
-            co_return std::nullopt;
-        }
-    }
-    if (attempt->text.isEmpty()) {
+    std::optional<QString> delivered;
+    switch (heard.kind) {
+    case LocalEnglishRoute::Heard::Kind::notReady:
+        setStatus(AppStatus::error(m_english->modelNotReadyMessage()));
+        break;
+    case LocalEnglishRoute::Heard::Kind::noSpeech:
         setStatus(AppStatus::error(noSpeechMessage()));
-    } else {
-        delivered = co_await deliverOnDeviceText(attempt->text, insert, duration);
+        break;
+    case LocalEnglishRoute::Heard::Kind::text:
+        delivered = co_await deliverOnDeviceText(heard.text, request);
         if (!self)
             co_return delivered;
+        break;
     }
-    finish();
+    m_cloud.reportPerformance(TranscriptionTiming::report(
+        request, QStringLiteral("on_device"), delivered ? QStringLiteral("ok") : QStringLiteral("error")));
     co_return delivered;
 }
 
 QCoro::Task<std::optional<QString>> AppState::englishFirstAttempt(
-    std::vector<float> samples, bool insert, double duration, double stoppedAt, bool fromFile)
+    std::vector<float> samples, TranscriptionRequest request)
 {
     QPointer<AppState> self(this);
-    if (!m_english->transcriberAvailable())
+    const std::optional<QString> heard = co_await LocalEnglishRoute::englishFirst(*m_english, std::move(samples));
+    if (!self || !heard)
         co_return std::nullopt;
-    auto attempt = co_await EnglishFirst::attempt(m_english->transcriber(), samples);
-    if (!self)
-        co_return std::nullopt;
-    if (!attempt) {
-        m_english->scheduleRetryRefresh();
-        co_return std::nullopt;
-    }
-    if (!*attempt)
-        co_return std::nullopt;
-    const QString final = co_await deliverOnDeviceText((*attempt)->text, insert, duration);
+    const QString final = co_await deliverOnDeviceText(*heard, request);
     if (!self)
         co_return final;
-    sendPerformanceReport(fromFile, QStringLiteral("on_device"), QStringLiteral("ok"), duration, stoppedAt);
+    m_cloud.reportPerformance(TranscriptionTiming::report(request, QStringLiteral("on_device"), QStringLiteral("ok")));
     co_return final;
 }
 
-QCoro::Task<QString> AppState::deliverOnDeviceText(QString text, bool insert, double duration)
+QCoro::Task<QString> AppState::deliverOnDeviceText(QString text, TranscriptionRequest request)
 {
     const QString final = LearnedCorrections::apply(text);
     setLastTranscript(final);
-    m_history->record(final, TranscriptionEntry::Lane::localEnglish, duration, pendingSourceFileName);
-    co_await deliverToUser(final, insert);
+    m_history->record(final, TranscriptionEntry::Lane::localEnglish, request.duration, request.sourceFileName());
+    co_await deliverToUser(final, request.insert);
     co_return final;
 }

@@ -40,7 +40,16 @@ QString englishText(const DecodeError& error)
 FileJobQueue::FileJobQueue(AppState& session)
     : QObject(&session)
     , m_session(session)
+    , m_published(session)
 {
+}
+
+void FileJobQueue::setFileDropTargeted(std::optional<AppState::FileDropSource> source)
+{
+    if (m_fileDropTargeted == source)
+        return;
+    m_fileDropTargeted = source;
+    emit fileDropTargetedChanged();
 }
 
 bool FileJobQueue::acceptsFiles() const
@@ -54,7 +63,7 @@ void FileJobQueue::transcribeFiles(const QList<QUrl>& urls, AppState::FileDropSo
 {
     const QList<QUrl> accepted = FileJobs::acceptedAudioFiles(urls);
     if (accepted.isEmpty()) {
-        m_session.setFileNote(FileJobs::notAudioNote());
+        m_published.setFileNote(FileJobs::notAudioNote());
         qCInfo(lcMeravoxDrop).noquote()
             << QStringLiteral("transcribeFiles refused reason=not-audio count=%1").arg(urls.size());
         m_session.platform().beep->beep();
@@ -77,7 +86,7 @@ void FileJobQueue::transcribeFiles(const QList<QUrl>& urls, AppState::FileDropSo
         queue.append({url, source});
     if (m_session.fileJobActive())
         return;
-    m_session.setFileJobActive(true);
+    m_published.setFileJobActive(true);
     run();
 }
 
@@ -91,7 +100,7 @@ QCoro::Task<> FileJobQueue::run()
             co_return;
         emit fileJobFinished(next.url, text.value_or(QString()));
     }
-    m_session.setFileJobActive(false);
+    m_published.setFileJobActive(false);
 }
 
 QCoro::Task<std::optional<QString>> FileJobQueue::runFileJob(QUrl url, AppState::FileDropSource source)
@@ -101,15 +110,16 @@ QCoro::Task<std::optional<QString>> FileJobQueue::runFileJob(QUrl url, AppState:
     // The session owns this queue: both go together.
     QPointer<FileJobQueue> self(this);
     AppState& session = m_session;
+    SessionPublisher& published = m_published;
     const QString name = FileJobs::fileName(url);
-    const auto endJob = [&session, &url, source] {
+    const auto endJob = [this, &url, source] {
         if (source == AppState::FileDropSource::menuBar)
-            emit session.popoverRequested();
+            emit popoverRequested();
         FileJobs::removeTemporaryCopy(url);
     };
     const auto fail
-        = [&session, &name, &endJob](const DecodeError& error) {
-              session.setStatus(AppStatus::error(error.description()));
+        = [&published, &name, &endJob](const DecodeError& error) {
+              published.setStatus(AppStatus::error(error.description()));
               qCInfo(lcMeravoxDrop).noquote()
                   << QStringLiteral("runFileJob finish error=%1 name=%2").arg(englishText(error), name);
               endJob();
@@ -117,10 +127,10 @@ QCoro::Task<std::optional<QString>> FileJobQueue::runFileJob(QUrl url, AppState:
 
     qCInfo(lcMeravoxDrop).noquote()
         << QStringLiteral("runFileJob start name=%1 source=%2").arg(name, sourceName(source));
-    session.setLastDelivery(Delivery::none);
-    session.setStoppedAtCeiling(std::nullopt);
-    session.setFileNote(std::nullopt);
-    session.setStatus(AppStatus::transcribing());
+    published.setLastDelivery(Delivery::none);
+    published.setStoppedAtCeiling(std::nullopt);
+    published.setFileNote(std::nullopt);
+    published.setStatus(AppStatus::transcribing());
 
     const Result<double, DecodeError> duration = co_await AudioFileDecoder::duration(url);
     if (!self)
@@ -136,35 +146,36 @@ QCoro::Task<std::optional<QString>> FileJobQueue::runFileJob(QUrl url, AppState:
     co_await session.cloud().probeQuota();
     if (!self)
         co_return std::nullopt;
-    session.reloadQuota();
+    QuotaModel& quota = session.quota();
+    quota.reload();
 
     const FileJobs::QuotaDecision decision = FileJobs::decideQuota(
-        session.dictationLanguage() != DictationLanguage::english, session.availableSeconds(), fileSeconds);
+        session.dictationLanguage() != DictationLanguage::english, quota.availableSeconds(), fileSeconds);
     double limit = decision.seconds;
     switch (decision.kind) {
     case FileJobs::QuotaDecision::Kind::refuse:
         qCInfo(lcMeravoxDrop).noquote() << QStringLiteral("runFileJob quota=refuse");
         for (const QueuedFile& queued : std::exchange(queue, {}))
             FileJobs::removeTemporaryCopy(queued.url);
-        session.setStatus(AppStatus::error(session.limitReachedMessage()));
+        published.setStatus(AppStatus::error(quota.limitReachedMessage()));
         endJob();
         co_return std::nullopt;
     case FileJobs::QuotaDecision::Kind::ask: {
         qCInfo(lcMeravoxDrop).noquote() << QStringLiteral("runFileJob quota=askPartial allowed=%1 of %2")
                                                .arg(oneDecimal(decision.seconds), oneDecimal(fileSeconds));
         promptContinuation.arm();
-        session.setPendingFilePrompt(AppState::FilePrompt {name, fileSeconds, decision.seconds});
-        emit session.popoverRequested();
+        published.setPendingFilePrompt(AppState::FilePrompt {name, fileSeconds, decision.seconds});
+        emit popoverRequested();
         const bool accepted = co_await promptContinuation.wait();
         if (!self)
             co_return std::nullopt;
-        session.setPendingFilePrompt(std::nullopt);
+        published.setPendingFilePrompt(std::nullopt);
         if (!accepted) {
-            session.setStatus(AppStatus::idle());
+            published.setStatus(AppStatus::idle());
             FileJobs::removeTemporaryCopy(url);
             co_return std::nullopt;
         }
-        session.setFileNote(FileJobs::partialNote(decision.seconds, fileSeconds));
+        published.setFileNote(FileJobs::partialNote(decision.seconds, fileSeconds));
         break;
     }
     case FileJobs::QuotaDecision::Kind::proceed:
@@ -184,17 +195,15 @@ QCoro::Task<std::optional<QString>> FileJobQueue::runFileJob(QUrl url, AppState:
     qCInfo(lcMeravoxDrop).noquote()
         << QStringLiteral("runFileJob decoded seconds=%1 name=%2").arg(oneDecimal(seconds), name);
 
-    session.setLastTranscript(QString());
-    session.pendingSourceFileName = name;
+    published.setLastTranscript(QString());
     const double startedAt = MonotonicClock::uptimeSeconds();
-    const std::optional<QString> text = co_await session.transcribeAndDeliver(
-        std::move(samples), false, false, seconds <= FileJobs::englishFirstLimitSeconds, seconds, startedAt);
+    const std::optional<QString> text = co_await session.transcribeAndDeliver(std::move(samples),
+        TranscriptionRequest::file(name, seconds <= FileJobs::englishFirstLimitSeconds, seconds, startedAt));
     if (!self)
         co_return std::nullopt;
-    session.pendingSourceFileName.reset();
     if (text && !text->isEmpty()) {
         TranscriptDelivery::copy(session.platform(), *text);
-        session.setLastDelivery(Delivery::copiedFromFile);
+        published.setLastDelivery(Delivery::copiedFromFile);
     }
     qCInfo(lcMeravoxDrop).noquote() << QStringLiteral("runFileJob finish words=%1 name=%2")
                                            .arg(FileJobs::wordCount(text.value_or(QString())))
@@ -215,5 +224,5 @@ void FileJobQueue::filePromiseFailed(const QStringList& names)
         m_session.platform().beep->beep();
         return;
     }
-    m_session.setStatus(AppState::AppStatus::error(FileJobs::promiseFailureText(names)));
+    m_published.setStatus(AppState::AppStatus::error(FileJobs::promiseFailureText(names)));
 }

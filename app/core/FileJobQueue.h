@@ -13,9 +13,14 @@
 
 // The session's file jobs: dropped or chosen audio files, one after another, through the
 // dictation pipeline without pasting or contributing; each transcript ends on the clipboard.
-// Part of the session: it shows its progress through the session's published state.
+// Part of the session: it shows its progress through the session's published state. The drop
+// surfaces bind to it directly.
 class FileJobQueue : public QObject {
     Q_OBJECT
+    // A file drag hovers over that surface.
+    Q_PROPERTY(std::optional<AppState::FileDropSource> fileDropTargeted READ fileDropTargeted WRITE setFileDropTargeted
+            NOTIFY fileDropTargetedChanged)
+
 public:
     struct QueuedFile {
         QUrl url;
@@ -34,6 +39,9 @@ public:
     // Files promised by another application that never arrived.
     void filePromiseFailed(const QStringList& names);
 
+    std::optional<AppState::FileDropSource> fileDropTargeted() const { return m_fileDropTargeted; }
+    void setFileDropTargeted(std::optional<AppState::FileDropSource> source);
+
     // The files waiting behind the running job.
     QList<QueuedFile> queue;
     // The job waiting for the answer to the pending file prompt.
@@ -42,9 +50,14 @@ public:
 signals:
     // After each file job; text is empty when the job produced none (see the session's status).
     void fileJobFinished(const QUrl& url, const QString& text);
+    // The popover should come to the front: a file prompt waits, or a tray file job ended.
+    void popoverRequested();
+    void fileDropTargetedChanged();
 
 private:
     QCoro::Task<> run();
 
     AppState& m_session;
+    SessionPublisher& m_published;
+    std::optional<AppState::FileDropSource> m_fileDropTargeted;
 };

@@ -16,7 +16,7 @@ namespace ShortcutNotice {
 
 namespace {
 
-void tell(const ShortcutError& error, const QKeySequence& wanted, AppState& session, QDBusConnection bus)
+void tell(const ShortcutError& error, const QKeySequence& wanted, SessionPublisher& session, QDBusConnection bus)
 {
     qCInfo(lcMeravox) << "global shortcut unavailable:" << error.description();
     // A compositor's configuration cannot be read back: once told its line, the user may well have
@@ -54,7 +54,7 @@ void registerAtLaunch(GlobalShortcut& shortcut, AppState& session, QDBusConnecti
     // Once a shortcut is held (chosen in Settings), the notice has served.
     QObject::connect(&shortcut, &GlobalShortcut::shortcutChanged, &session, [&shortcut, session = QPointer(&session)] {
         if (session && !shortcut.shortcut().isEmpty())
-            session->setShortcutNotice(std::nullopt);
+            static_cast<SessionPublisher&>(*session).setShortcutNotice(std::nullopt);
     });
 }
 

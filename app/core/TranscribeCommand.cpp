@@ -3,6 +3,7 @@
 #include "app/audio/NoMicrophone.h"
 #include "app/core/AppState.h"
 #include "app/core/CommandLine.h"
+#include "app/core/FileJobQueue.h"
 #include "app/core/FileJobs.h"
 #include "app/history/TranscriptionHistory.h"
 #include "app/platform/AutostartLoginItem.h"
@@ -82,7 +83,7 @@ public:
         : m_state(state)
         , m_allowPartial(allowPartial)
     {
-        connect(&m_state, &AppState::fileJobFinished, this, &Run::onFinished);
+        connect(&m_state.fileJobs(), &FileJobQueue::fileJobFinished, this, &Run::onFinished);
         connect(&m_state, &AppState::pendingFilePromptChanged, this, &Run::onPrompt);
         connect(&m_state, &AppState::fileJobActiveChanged, this, [this] {
             if (!m_state.fileJobActive())
@@ -106,7 +107,7 @@ public:
             finish();
             return;
         }
-        m_state.transcribeFiles(accepted, AppState::FileDropSource::window);
+        m_state.fileJobs().transcribeFiles(accepted, AppState::FileDropSource::window);
         if (!m_state.fileJobActive())
             finish();
     }
@@ -137,7 +138,7 @@ private:
                   .arg(FileJobs::minutesSeconds(prompt->allowedSeconds), FileJobs::minutesSeconds(prompt->fileSeconds));
         if (m_allowPartial) {
             printError(prompt->fileName, part + QStringLiteral("; transcribing that part."));
-            m_state.answerFilePrompt(true);
+            m_state.fileJobs().answerFilePrompt(true);
         } else if (::isatty(STDIN_FILENO)) {
             std::fprintf(stderr, "meravox: %s: %s. Transcribe that part? [y/N] ", qPrintable(prompt->fileName),
                 qPrintable(part));
@@ -145,7 +146,7 @@ private:
             ask();
         } else {
             printError(prompt->fileName, part + QStringLiteral("; run again with --allow-partial to transcribe it."));
-            m_state.answerFilePrompt(false);
+            m_state.fileJobs().answerFilePrompt(false);
         }
     }
 
@@ -160,7 +161,7 @@ private:
         });
         if (!self)
             co_return;
-        m_state.answerFilePrompt(line == QLatin1String("y") || line == QLatin1String("yes"));
+        m_state.fileJobs().answerFilePrompt(line == QLatin1String("y") || line == QLatin1String("yes"));
     }
 
     void finish()

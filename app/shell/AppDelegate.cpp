@@ -4,6 +4,8 @@
 #include "app/audio/QtCaptureEngine.h"
 #include "app/audio/Recorder.h"
 #include "app/core/AppState.h"
+#include "app/core/LocalEnglishReadiness.h"
+#include "app/core/QuotaModel.h"
 #include "app/core/ShortcutNotice.h"
 #include "app/history/TranscriptionHistory.h"
 #include "app/platform/SingleInstance.h"
@@ -95,17 +97,18 @@ void AppDelegate::launchFinished(const InstanceRequest& request)
 {
     qCInfo(lcMeravox) << "started" << MERAVOX_VERSION << "platform" << m_platform->name;
     registerShortcut();
-    m_dictationHUD = std::make_unique<DictationHUDController>(*m_appState, *m_platform->overlayWindowHints);
+    m_dictationHUD = std::make_unique<DictationHUDController>(
+        *m_appState, *m_platform->overlayWindowHints, m_appState->recorder().meterSource());
     createUpdateService();
     createMainWindow();
     createStatusItem();
     connect(&m_instance, &SingleInstance::requestReceived, this, &AppDelegate::handle);
-    m_appState->reloadQuota();
+    m_appState->quota().reload();
     // A Linux first launch asks for no permissions, so nothing else would explain the shortcut
     // and where Meravox lives; an unfinished setup is offered again.
     const bool setUp = SharedStore::value(SharedStore::Key::onboardingComplete);
     []() -> QCoro::Task<> { co_await AuthService::shared().restoreSession(); }();
-    m_appState->refreshLocalEnglishReadiness();
+    m_appState->englishReadiness().refresh();
     if (request.kind != InstanceRequest::Kind::show)
         handle(request);
     else if (!QSystemTrayIcon::isSystemTrayAvailable())
@@ -173,7 +176,7 @@ void AppDelegate::createStatusItem()
 
 QWidget* AppDelegate::popoverContent()
 {
-    auto* view = new MainPopoverView(*m_appState);
+    auto* view = new MainPopoverView(*m_appState, *m_platform->clipboard, m_appState->recorder().meterSource());
     wireCheckForUpdates(updateService(), view->gearMenu()->checkForUpdatesAction(), view->gearMenu());
     view->gearMenu()->setMainWindowAvailable(true);
     connect(view->gearMenu(), &GearMenu::openMeravoxRequested, this, &AppDelegate::showMainWindow);
@@ -182,7 +185,8 @@ QWidget* AppDelegate::popoverContent()
 
 void AppDelegate::createMainWindow()
 {
-    m_mainWindow = std::make_unique<MainWindowController>(*m_appState);
+    m_mainWindow = std::make_unique<MainWindowController>(
+        *m_appState, *m_platform->clipboard, m_appState->recorder().meterSource());
     m_mainWindow->setUpdateService(updateService());
     connect(m_mainWindow.get(), &MainWindowController::setupRequested, this, &AppDelegate::showOnboarding);
 }

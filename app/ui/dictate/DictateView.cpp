@@ -2,6 +2,7 @@
 
 #include "app/audio/Recorder.h"
 #include "app/core/AppState.h"
+#include "app/core/QuotaModel.h"
 #include "app/platform/Clipboard.h"
 #include "app/platform/GlobalShortcut.h"
 #include "app/platform/Platform.h"
@@ -36,9 +37,11 @@ QLabel* symbolLabel(const QString& name, int size, const QColor& color, QWidget*
 
 } // namespace
 
-DictateView::DictateView(AppState& appState, QWidget* parent)
+DictateView::DictateView(
+    AppState& appState, Clipboard& clipboard, VoiceMeterEngine::SampleSource meter, QWidget* parent)
     : QWidget(parent)
     , m_appState(appState)
+    , m_clipboard(clipboard)
 {
     auto* content = new QWidget(this);
     content->setMaximumWidth(maximumContentWidth);
@@ -62,7 +65,7 @@ DictateView::DictateView(AppState& appState, QWidget* parent)
     m_voiceMeter->setBarWidth(4);
     m_voiceMeter->setBarSpacing(3);
     m_voiceMeter->setColor(Appearance::recordingRed());
-    m_voiceMeter->setSample(appState.recorder().meterSource());
+    m_voiceMeter->setSample(std::move(meter));
     m_transcribingRow = new QWidget(m_stateStack);
     auto* transcribing = new QHBoxLayout(m_transcribingRow);
     transcribing->setContentsMargins(0, 0, 0, 0);
@@ -206,7 +209,7 @@ void DictateView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     takeTranscript();
-    m_appState.reloadQuota();
+    m_appState.quota().reload();
 }
 
 bool DictateView::eventFilter(QObject* watched, QEvent* event)
@@ -290,13 +293,13 @@ void DictateView::copy()
         LearnedCorrections::learn(raw, edited);
         m_rawText = m_text;
     }
-    m_appState.platform().clipboard->clear();
-    m_appState.platform().clipboard->setText(m_text, Clipboard::Purpose::copy);
+    m_clipboard.clear();
+    m_clipboard.setText(m_text, Clipboard::Purpose::copy);
 }
 
 void DictateView::clear()
 {
     m_rawText.clear();
     setText(QString());
-    m_appState.setLastTranscript(QString());
+    m_appState.clearTranscript();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "kit/audio/spectrum/VoiceMeterEngine.h"
+
 #include <QWidget>
 
 class AmharicTextEditor;
 class AppState;
+class Clipboard;
 class MicButton;
 class QLabel;
 class QPushButton;
@@ -17,7 +20,9 @@ class DictateView : public QWidget {
 public:
     static constexpr int maximumContentWidth = 720;
 
-    explicit DictateView(AppState& appState, QWidget* parent = nullptr);
+    // Copy puts the text on the clipboard; the meter shows the microphone.
+    DictateView(
+        AppState& appState, Clipboard& clipboard, VoiceMeterEngine::SampleSource meter, QWidget* parent = nullptr);
 
     // The editor's text, and the text the next learning compares it against.
     QString text() const { return m_text; }
@@ -54,6 +59,7 @@ private:
     void takeTranscript();
 
     AppState& m_appState;
+    Clipboard& m_clipboard;
     QString m_text;
     QString m_rawText;
 

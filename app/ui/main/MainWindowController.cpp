@@ -1,6 +1,7 @@
 #include "app/ui/main/MainWindowController.h"
 
 #include "app/core/AppState.h"
+#include "app/core/FileJobQueue.h"
 #include "app/core/QuotaModel.h"
 #include "app/history/TranscriptionHistory.h"
 #include "app/platform/Platform.h"
@@ -22,18 +23,21 @@
 #include <QPointer>
 #include <QScreen>
 
-MainWindowController::MainWindowController(AppState& appState, QObject* parent)
+MainWindowController::MainWindowController(
+    AppState& appState, Clipboard& clipboard, VoiceMeterEngine::SampleSource meter, QObject* parent)
     : QObject(parent)
     , m_appState(appState)
+    , m_clipboard(clipboard)
+    , m_meter(std::move(meter))
 {
     m_view = new MainWindowView(appState);
     m_view->setPageFactory(MainTab::dictate, [this]() -> QWidget* {
-        auto* page = new DictateView(m_appState);
+        auto* page = new DictateView(m_appState, m_clipboard, m_meter);
         connect(page, &DictateView::audioFileRequested, this, &MainWindowController::chooseAudioFiles);
         return page;
     });
-    m_view->setPageFactory(MainTab::history,
-        [this]() -> QWidget* { return new HistoryView(m_appState.history(), *m_appState.platform().clipboard); });
+    m_view->setPageFactory(
+        MainTab::history, [this]() -> QWidget* { return new HistoryView(m_appState.history(), m_clipboard); });
     m_view->setPageFactory(MainTab::impact, [this]() -> QWidget* {
         auto* page = new ImpactView(m_appState.history());
         connect(page, &ImpactView::dictateRequested, this, [this] { m_view->setSelection(MainTab::dictate); });
@@ -81,28 +85,28 @@ void MainWindowController::wireDrops()
 {
     AudioDropHandler& drop = m_window->drop();
     drop.name = QStringLiteral("window");
-    QPointer<AppState> state(&m_appState);
-    drop.canAccept = [state] { return !state || state->acceptsFiles(); };
-    connect(&drop, &AudioDropHandler::targeted, this, [state](bool targeted) {
-        if (state)
-            state->setFileDropTargeted(targeted ? std::optional(AppState::FileDropSource::window) : std::nullopt);
+    QPointer<FileJobQueue> fileJobs(&m_appState.fileJobs());
+    drop.canAccept = [fileJobs] { return !fileJobs || fileJobs->acceptsFiles(); };
+    connect(&drop, &AudioDropHandler::targeted, this, [fileJobs](bool targeted) {
+        if (fileJobs)
+            fileJobs->setFileDropTargeted(targeted ? std::optional(AppState::FileDropSource::window) : std::nullopt);
     });
-    connect(&drop, &AudioDropHandler::filesDropped, this, [state](const QList<QUrl>& urls) {
-        if (state)
-            state->transcribeFiles(urls, AppState::FileDropSource::window);
+    connect(&drop, &AudioDropHandler::filesDropped, this, [fileJobs](const QList<QUrl>& urls) {
+        if (fileJobs)
+            fileJobs->transcribeFiles(urls, AppState::FileDropSource::window);
     });
-    connect(&drop, &AudioDropHandler::promiseFailed, this, [state](const QStringList& names) {
-        if (state)
-            state->filePromiseFailed(names);
+    connect(&drop, &AudioDropHandler::promiseFailed, this, [fileJobs](const QStringList& names) {
+        if (fileJobs)
+            fileJobs->filePromiseFailed(names);
     });
 }
 
 void MainWindowController::chooseAudioFiles()
 {
-    QPointer<AppState> state(&m_appState);
-    ::chooseAudioFiles(m_window, [state](const QList<QUrl>& urls) {
-        if (state)
-            state->transcribeFiles(urls, AppState::FileDropSource::window);
+    QPointer<FileJobQueue> fileJobs(&m_appState.fileJobs());
+    ::chooseAudioFiles(m_window, [fileJobs](const QList<QUrl>& urls) {
+        if (fileJobs)
+            fileJobs->transcribeFiles(urls, AppState::FileDropSource::window);
     });
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "kit/audio/spectrum/VoiceMeterEngine.h"
+
 #include <QObject>
 
 class AppState;
 class AuthService;
 class AudioDropHostingView;
+class Clipboard;
 class DictateView;
 class MainWindowView;
 class QWidget;
@@ -21,7 +24,9 @@ public:
     static constexpr int minimumWidth = 720;
     static constexpr int minimumHeight = 520;
 
-    explicit MainWindowController(AppState& appState, QObject* parent = nullptr);
+    // The clipboard and the microphone meter go to the pages that show them.
+    MainWindowController(
+        AppState& appState, Clipboard& clipboard, VoiceMeterEngine::SampleSource meter, QObject* parent = nullptr);
     ~MainWindowController() override;
 
     // Shows the window (centred the first time) and brings it in front.
@@ -48,6 +53,8 @@ private:
     void chooseAudioFiles();
 
     AppState& m_appState;
+    Clipboard& m_clipboard;
+    VoiceMeterEngine::SampleSource m_meter;
     MainWindowView* m_view = nullptr;
     AudioDropHostingView* m_window = nullptr;
     bool m_shownBefore = false;

@@ -1,6 +1,7 @@
 #include "app/ui/main/MainWindowView.h"
 
 #include "app/core/AppState.h"
+#include "app/core/FileJobQueue.h"
 #include "app/ui/main/MainSidebar.h"
 #include "app/ui/popover/DropTargetOverlay.h"
 
@@ -53,8 +54,8 @@ MainWindowView::MainWindowView(AppState& appState, QWidget* parent)
 
     m_dropTargetOverlay = new DropTargetOverlay(this);
     m_dropTargetOverlay->hide();
-    connect(&appState, &AppState::fileDropTargetedChanged, this, [this] {
-        const bool targeted = m_appState.fileDropTargeted() == AppState::FileDropSource::window;
+    connect(&appState.fileJobs(), &FileJobQueue::fileDropTargetedChanged, this, [this] {
+        const bool targeted = m_appState.fileJobs().fileDropTargeted() == AppState::FileDropSource::window;
         m_dropTargetOverlay->setGeometry(rect());
         m_dropTargetOverlay->setVisible(targeted);
         if (targeted)

@@ -2,6 +2,7 @@
 
 #include "app/audio/NoMicrophone.h"
 #include "app/core/AppState.h"
+#include "app/core/QuotaModel.h"
 #include "app/history/TranscriptionHistory.h"
 #include "app/platform/null/NullPlatform.h"
 #include "app/ui/Appearance.h"
@@ -49,7 +50,7 @@ QCoro::Task<> signInSample(SessionStore& store, AuthService& account, AppState& 
 {
     SharedStore::setValue(SharedStore::Key::backendURL, QStringLiteral("http://127.0.0.1:1"));
     QuotaSnapshot::merge(QStringLiteral("beta"), 3600, 2520, true, 5400);
-    state.reloadQuota();
+    state.quota().reload();
     AuthSession session;
     session.accessToken = QStringLiteral("sample");
     session.tokenType = QStringLiteral("bearer");
@@ -87,7 +88,7 @@ int render(const CommandLine::RenderWindow& options, const QTemporaryDir& scratc
 
     auto accountStore = std::make_shared<SessionStore>();
     AuthService account(accountStore);
-    MainWindowController controller(state);
+    MainWindowController controller(state, *platform->clipboard, state.recorder().meterSource());
     controller.setAccountService(&account);
 #if MERAVOX_UPDATES_ENABLED
     // Shown, never started: the picture checks nothing.
@@ -104,7 +105,7 @@ int render(const CommandLine::RenderWindow& options, const QTemporaryDir& scratc
         ? QDir(QDir::tempPath()).filePath(QStringLiteral("mvx-window-%1.png").arg(options.tab))
         : options.path;
     if (tab == MainTab::dictate && options.sample) {
-        state.setLastTranscript(WindowRender::dictateSample());
+        static_cast<SessionPublisher&>(state).setLastTranscript(WindowRender::dictateSample());
         // The picture waits for the spelling marks (or for a checker that never answers).
         SpellingController& spelling = controller.dictateView().editor()->spelling();
         int status = 1;

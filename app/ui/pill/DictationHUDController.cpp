@@ -13,10 +13,12 @@ constexpr int leadingZone = 40;
 constexpr int trailingZone = 64;
 } // namespace
 
-DictationHUDController::DictationHUDController(AppState& appState, OverlayWindowHints& windowHints, QObject* parent)
+DictationHUDController::DictationHUDController(
+    AppState& appState, OverlayWindowHints& windowHints, VoiceMeterEngine::SampleSource meter, QObject* parent)
     : QObject(parent)
     , m_appState(appState)
     , m_windowHints(windowHints)
+    , m_meter(std::move(meter))
 {
     // A coarse timer may fire a little early; the hide waits at least its delay.
     m_hideTimer.setTimerType(Qt::PreciseTimer);
@@ -114,7 +116,7 @@ void DictationHUDController::hide()
 
 void DictationHUDController::createPanel()
 {
-    m_view = new DictationHUDView(m_appState, leadingZone, trailingZone);
+    m_view = new DictationHUDView(m_appState, m_meter, leadingZone, trailingZone);
     m_panel = std::make_unique<HUDHostingView>(m_view, m_windowHints);
     m_panel->setPillSize({DictationHUDView::pillWidth, DictationHUDView::pillHeight});
     // A tool window that never takes the focus from the application being dictated into. Out of

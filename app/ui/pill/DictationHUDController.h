@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/AppState.h"
+#include "kit/audio/spectrum/VoiceMeterEngine.h"
 
 #include <QObject>
 #include <QPoint>
@@ -35,7 +36,9 @@ public:
     static constexpr int bottomGap = 70;
 
     // `windowHints` (the platform's) outlives the controller.
-    DictationHUDController(AppState& appState, OverlayWindowHints& windowHints, QObject* parent = nullptr);
+    // The meter shows the microphone while the pill records.
+    DictationHUDController(AppState& appState, OverlayWindowHints& windowHints, VoiceMeterEngine::SampleSource meter,
+        QObject* parent = nullptr);
     ~DictationHUDController() override;
 
     // The window's top-left on a screen with these full and available areas.
@@ -57,6 +60,7 @@ private:
 
     AppState& m_appState;
     OverlayWindowHints& m_windowHints;
+    VoiceMeterEngine::SampleSource m_meter;
     std::unique_ptr<HUDHostingView> m_panel;
     DictationHUDView* m_view = nullptr;
     QTimer m_hideTimer;

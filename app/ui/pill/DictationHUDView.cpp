@@ -30,7 +30,8 @@ QColor systemGreen(bool dark)
 
 } // namespace
 
-DictationHUDView::DictationHUDView(AppState& appState, int leadingZone, int trailingZone, QWidget* parent)
+DictationHUDView::DictationHUDView(
+    AppState& appState, VoiceMeterEngine::SampleSource meter, int leadingZone, int trailingZone, QWidget* parent)
     : QWidget(parent)
     , m_appState(appState)
     , m_leadingZone(leadingZone)
@@ -46,7 +47,7 @@ DictationHUDView::DictationHUDView(AppState& appState, int leadingZone, int trai
     m_meter->setBarWidth(3);
     m_meter->setBarSpacing(2);
     m_meter->setColor(Appearance::recordingRed());
-    m_meter->setSample(appState.recorder().meterSource());
+    m_meter->setSample(std::move(meter));
     // The desktop's reduce-motion choice steadies the dot and slows the meter, as it changes.
     setReduceMotion(MotionPreference::shared().reduceMotion());
     connect(

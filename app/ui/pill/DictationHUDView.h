@@ -2,6 +2,7 @@
 
 #include "app/core/AppState.h"
 #include "app/core/RecordingCeiling.h"
+#include "kit/audio/spectrum/VoiceMeterEngine.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -25,7 +26,8 @@ public:
     static constexpr int pillHeight = 44;
     static constexpr int elapsedWidth = 30;
 
-    DictationHUDView(AppState& appState, int leadingZone, int trailingZone, QWidget* parent = nullptr);
+    DictationHUDView(AppState& appState, VoiceMeterEngine::SampleSource meter, int leadingZone, int trailingZone,
+        QWidget* parent = nullptr);
 
     int leadingZone() const { return m_leadingZone; }
     int trailingZone() const { return m_trailingZone; }

@@ -1,6 +1,7 @@
 #include "app/ui/popover/ChooseAudioFiles.h"
 
 #include "app/core/AppState.h"
+#include "app/core/FileJobQueue.h"
 #include "app/core/FileJobs.h"
 
 #include <QCoreApplication>
@@ -60,10 +61,10 @@ void chooseAudioFilesForMenuBar(AppState& appState)
         open->activateWindow();
         return;
     }
-    QPointer<AppState> state(&appState);
+    QPointer<FileJobQueue> fileJobs(&appState.fileJobs());
     // Without a parent: the popover closes as soon as the dialog takes the focus.
-    open = chooseAudioFiles(nullptr, [state](const QList<QUrl>& urls) {
-        if (state && !urls.isEmpty())
-            state->transcribeFiles(urls, AppState::FileDropSource::menuBar);
+    open = chooseAudioFiles(nullptr, [fileJobs](const QList<QUrl>& urls) {
+        if (fileJobs && !urls.isEmpty())
+            fileJobs->transcribeFiles(urls, AppState::FileDropSource::menuBar);
     });
 }

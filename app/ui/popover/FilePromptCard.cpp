@@ -1,5 +1,6 @@
 #include "app/ui/popover/FilePromptCard.h"
 
+#include "app/core/FileJobQueue.h"
 #include "app/core/FileJobs.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/Symbol.h"
@@ -37,8 +38,8 @@ FilePromptCard::FilePromptCard(AppState& appState, QWidget* parent)
         button->setCursor(Qt::PointingHandCursor);
     }
     m_transcribe->setDefault(true);
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_appState.answerFilePrompt(false); });
-    connect(m_transcribe, &QPushButton::clicked, this, [this] { m_appState.answerFilePrompt(true); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { m_appState.fileJobs().answerFilePrompt(false); });
+    connect(m_transcribe, &QPushButton::clicked, this, [this] { m_appState.fileJobs().answerFilePrompt(true); });
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);

@@ -2,6 +2,8 @@
 
 #include "app/audio/Recorder.h"
 #include "app/core/AppState.h"
+#include "app/core/FileJobQueue.h"
+#include "app/core/QuotaModel.h"
 #include "app/platform/Platform.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/VoiceMeter.h"
@@ -30,7 +32,8 @@ constexpr int lineHeight = 24;
 
 } // namespace
 
-MainPopoverView::MainPopoverView(AppState& appState, QWidget* parent)
+MainPopoverView::MainPopoverView(
+    AppState& appState, Clipboard& clipboard, VoiceMeterEngine::SampleSource meter, QWidget* parent)
     : QWidget(parent)
     , m_appState(appState)
 {
@@ -42,7 +45,7 @@ MainPopoverView::MainPopoverView(AppState& appState, QWidget* parent)
     header->setContentsMargins(0, 0, 0, 0);
     header->setSpacing(6);
     m_wordmark = new ProductWordmark(30, m_header);
-    m_quotaChip = new QuotaChip(appState, m_header);
+    m_quotaChip = new QuotaChip(appState.quota(), m_header);
     m_gearMenu = new GearMenu(appState, m_header);
     header->addWidget(m_wordmark, 0, Qt::AlignVCenter);
     header->addStretch();
@@ -57,11 +60,11 @@ MainPopoverView::MainPopoverView(AppState& appState, QWidget* parent)
     m_voiceMeter->setBarWidth(3);
     m_voiceMeter->setBarSpacing(2);
     m_voiceMeter->setColor(Appearance::recordingRed());
-    m_voiceMeter->setSample(appState.recorder().meterSource());
+    m_voiceMeter->setSample(std::move(meter));
     m_voiceMeter->setFixedSize(180, lineHeight);
     m_statusLabel = new StatusLabel(appState, this);
 
-    m_transcriptBox = new TranscriptBox(appState.platform().clipboard.get(), this);
+    m_transcriptBox = new TranscriptBox(&clipboard, this);
     m_filePromptCard = new FilePromptCard(appState, this);
     m_languageChips = new LanguageChips(appState, this);
 
@@ -84,8 +87,9 @@ MainPopoverView::MainPopoverView(AppState& appState, QWidget* parent)
     m_dropTargetOverlay->hide();
 
     for (auto signal : {&AppState::statusChanged, &AppState::isRecordingChanged, &AppState::lastTranscriptChanged,
-             &AppState::pendingFilePromptChanged, &AppState::fileDropTargetedChanged})
+             &AppState::pendingFilePromptChanged})
         connect(&m_appState, signal, this, &MainPopoverView::refresh);
+    connect(&appState.fileJobs(), &FileJobQueue::fileDropTargetedChanged, this, &MainPopoverView::refresh);
     refresh();
 }
 
@@ -100,7 +104,7 @@ void MainPopoverView::refresh()
     m_transcriptBox->setVisible(!prompting);
     m_transcriptBox->setText(m_appState.isRecording() ? QString() : m_appState.lastTranscript());
 
-    const bool targeted = m_appState.fileDropTargeted() == AppState::FileDropSource::menuBar;
+    const bool targeted = m_appState.fileJobs().fileDropTargeted() == AppState::FileDropSource::menuBar;
     m_dropTargetOverlay->setVisible(targeted);
     if (targeted)
         m_dropTargetOverlay->raise();
@@ -115,7 +119,7 @@ void MainPopoverView::resizeEvent(QResizeEvent* event)
 void MainPopoverView::showEvent(QShowEvent* event)
 {
     // The balance may have changed in another process, or a new day begun, since it was read.
-    m_appState.reloadQuota();
+    m_appState.quota().reload();
     QWidget::showEvent(event);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "kit/audio/spectrum/VoiceMeterEngine.h"
+
 #include <QWidget>
 
 class AppState;
+class Clipboard;
 class DropTargetOverlay;
 class FilePromptCard;
 class GearMenu;
@@ -21,7 +24,9 @@ public:
     static constexpr int fixedWidth = 340;
     static constexpr int fixedHeight = 430;
 
-    MainPopoverView(AppState& appState, QWidget* parent = nullptr);
+    // The clipboard serves the transcript's copy button; the meter shows the microphone.
+    MainPopoverView(
+        AppState& appState, Clipboard& clipboard, VoiceMeterEngine::SampleSource meter, QWidget* parent = nullptr);
 
     ProductWordmark* wordmark() const { return m_wordmark; }
     QuotaChip* quotaChip() const { return m_quotaChip; }

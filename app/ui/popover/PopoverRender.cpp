@@ -2,6 +2,7 @@
 
 #include "app/audio/NoMicrophone.h"
 #include "app/core/AppState.h"
+#include "app/core/QuotaModel.h"
 #include "app/history/TranscriptionHistory.h"
 #include "app/platform/null/NullPlatform.h"
 #include "app/ui/Appearance.h"
@@ -102,11 +103,11 @@ int render(const CommandLine::RenderPopover& options)
     collaborators.observeWake = false;
     collaborators.relaunch = [] { return false; };
     AppState state(std::move(collaborators));
-    state.reloadQuota();
+    state.quota().reload();
     if (options.sample)
-        state.setLastTranscript(sampleTranscript);
+        static_cast<SessionPublisher&>(state).setLastTranscript(sampleTranscript);
 
-    MainPopoverView view(state);
+    MainPopoverView view(state, *platform->clipboard, state.recorder().meterSource());
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();
 

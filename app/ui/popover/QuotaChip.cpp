@@ -1,6 +1,6 @@
 #include "app/ui/popover/QuotaChip.h"
 
-#include "app/core/AppState.h"
+#include "app/core/QuotaModel.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/popover/PopoverStyle.h"
 
@@ -15,18 +15,18 @@ constexpr int horizontalPadding = 8;
 
 } // namespace
 
-QuotaChip::QuotaChip(AppState& appState, QWidget* parent)
+QuotaChip::QuotaChip(QuotaModel& quota, QWidget* parent)
     : QWidget(parent)
-    , m_appState(appState)
+    , m_quota(quota)
 {
     setFont(Appearance::font(font(), PopoverStyle::captionSize, QFont::Medium));
-    connect(&m_appState, &AppState::quotaChanged, this, &QuotaChip::refresh);
+    connect(&m_quota, &QuotaModel::changed, this, &QuotaChip::refresh);
     refresh();
 }
 
 void QuotaChip::refresh()
 {
-    const std::optional<qint64> remaining = m_appState.quotaRemainingSeconds();
+    const std::optional<qint64> remaining = m_quota.remainingSeconds();
     if (!remaining) {
         m_text.clear();
         setAccessibleName(QString());

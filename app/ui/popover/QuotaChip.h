@@ -4,13 +4,13 @@
 #include <QString>
 #include <QWidget>
 
-class AppState;
+class QuotaModel;
 
 // The minutes of cloud time left today, as a small capsule; hidden while the balance is unknown.
 class QuotaChip : public QWidget {
     Q_OBJECT
 public:
-    explicit QuotaChip(AppState& appState, QWidget* parent = nullptr);
+    explicit QuotaChip(QuotaModel& quota, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
     QColor textColor() const;
@@ -25,7 +25,7 @@ protected:
 private:
     void refresh();
 
-    AppState& m_appState;
+    QuotaModel& m_quota;
     QString m_text;
     enum class Tone { secondary, warning, limit } m_tone = Tone::secondary;
 };

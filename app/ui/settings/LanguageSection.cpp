@@ -43,7 +43,7 @@ LanguageSection::LanguageSection(AppState& appState, QWidget* parent)
     m_dictationTitle = new QLabel(this);
     m_dictation = new LanguageChips(appState, this);
     m_dictationDescription = descriptionLabel(this);
-    m_modelRow = new LocalModelRow(appState, this);
+    m_modelRow = new LocalModelRow(appState.englishReadiness(), this);
     m_fastEnglishFirst = new ToggleRow(this);
     connect(m_fastEnglishFirst, &ToggleRow::toggled, &appState, &AppState::setFastEnglishFirst);
 

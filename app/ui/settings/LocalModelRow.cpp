@@ -1,6 +1,5 @@
 #include "app/ui/settings/LocalModelRow.h"
 
-#include "app/core/AppState.h"
 #include "app/core/LocalEnglishReadiness.h"
 #include "app/english/LocalEnglishTranscriber.h"
 #include "app/english/ModelInstallError.h"
@@ -12,9 +11,9 @@
 #include <QPointer>
 #include <QPushButton>
 
-LocalModelRow::LocalModelRow(AppState& appState, QWidget* parent)
+LocalModelRow::LocalModelRow(LocalEnglishReadiness& readiness, QWidget* parent)
     : QWidget(parent)
-    , m_appState(appState)
+    , m_readiness(readiness)
 {
     m_text = new QLabel(this);
     m_text->setWordWrap(true);
@@ -26,16 +25,15 @@ LocalModelRow::LocalModelRow(AppState& appState, QWidget* parent)
     layout->addWidget(m_text, 1);
     layout->addWidget(m_action, 0, Qt::AlignVCenter);
     connect(m_action, &QPushButton::clicked, this, &LocalModelRow::prepare);
-    connect(&appState, &AppState::localEnglishStateChanged, this, &LocalModelRow::refresh);
+    connect(&readiness, &LocalEnglishReadiness::stateChanged, this, &LocalModelRow::refresh);
     refresh();
 }
 
-LocalModelRow::ModelState LocalModelRow::modelState(const AppState& appState)
+LocalModelRow::ModelState LocalModelRow::modelState(const LocalEnglishReadiness& readiness)
 {
     using Kind = LocalEnglishState::Kind;
-    const LocalEnglishReadiness& readiness = appState.englishReadiness();
     const auto assets = [&] { return readiness.transcriber().assetStatus(); };
-    const LocalEnglishState state = appState.localEnglishState();
+    const LocalEnglishState state = readiness.state();
     switch (state.kind) {
     case Kind::unknown:
         switch (assets()) {
@@ -69,7 +67,7 @@ QString LocalModelRow::text() const
 
 void LocalModelRow::refresh()
 {
-    display(m_preparing ? ModelState {ModelState::Kind::checking, {}} : modelState(m_appState));
+    display(m_preparing ? ModelState {ModelState::Kind::checking, {}} : modelState(m_readiness));
 }
 
 void LocalModelRow::prepare()
@@ -77,13 +75,13 @@ void LocalModelRow::prepare()
     m_preparing = true;
     refresh();
     // Joins a preparation that is already running rather than starting a second one.
-    [](QPointer<LocalModelRow> row, AppState& appState) -> QCoro::Task<> {
-        co_await appState.ensureLocalEnglish();
+    [](QPointer<LocalModelRow> row, LocalEnglishReadiness& readiness) -> QCoro::Task<> {
+        co_await readiness.ensure();
         if (!row)
             co_return;
         row->m_preparing = false;
         row->refresh();
-    }(this, m_appState);
+    }(this, m_readiness);
 }
 
 void LocalModelRow::display(const ModelState& state)

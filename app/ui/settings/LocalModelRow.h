@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-class AppState;
+class LocalEnglishReadiness;
 class QLabel;
 class QPushButton;
 
@@ -20,10 +20,10 @@ public:
         bool operator==(const ModelState&) const = default;
     };
 
-    explicit LocalModelRow(AppState& appState, QWidget* parent = nullptr);
+    explicit LocalModelRow(LocalEnglishReadiness& readiness, QWidget* parent = nullptr);
 
-    // The session's readiness as this row shows it.
-    static ModelState modelState(const AppState& appState);
+    // The readiness as this row shows it.
+    static ModelState modelState(const LocalEnglishReadiness& readiness);
 
     ModelState state() const { return m_state; }
     QString text() const;
@@ -38,7 +38,7 @@ private:
     void prepare();
     void display(const ModelState& state);
 
-    AppState& m_appState;
+    LocalEnglishReadiness& m_readiness;
     ModelState m_state;
     // A preparation this row started (or joined) is running.
     bool m_preparing = false;

@@ -1,6 +1,6 @@
 #include "app/ui/settings/PlanSection.h"
 
-#include "app/core/AppState.h"
+#include "app/core/QuotaModel.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/popover/PopoverStyle.h"
 #include "app/ui/settings/SettingsTexts.h"
@@ -9,9 +9,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-PlanSection::PlanSection(AppState& appState, QWidget* parent)
+PlanSection::PlanSection(QuotaModel& quota, QWidget* parent)
     : SettingsSection(parent)
-    , m_appState(appState)
+    , m_quota(quota)
 {
     m_name = new QLabel(this);
     m_name->setFont(Appearance::font(font(), 17, QFont::DemiBold));
@@ -23,7 +23,7 @@ PlanSection::PlanSection(AppState& appState, QWidget* parent)
     top->addWidget(m_remaining);
     body()->addLayout(top);
     body()->addWidget(m_description);
-    connect(&appState, &AppState::quotaChanged, this, &PlanSection::retranslate);
+    connect(&quota, &QuotaModel::changed, this, &PlanSection::retranslate);
     retranslate();
 }
 
@@ -45,13 +45,13 @@ QString PlanSection::description() const
 void PlanSection::retranslate()
 {
     setTitle(tr("Plan"));
-    const std::optional<QString> tier = m_appState.quotaTier();
+    const std::optional<QString> tier = m_quota.tier();
     m_name->setText(SettingsTexts::planName(tier));
-    const std::optional<qint64> remaining = m_appState.quotaRemainingSeconds();
+    const std::optional<qint64> remaining = m_quota.remainingSeconds();
     m_remaining->setVisible(remaining.has_value());
     if (remaining)
         m_remaining->setText(SettingsTexts::remainingLine(*remaining));
-    m_out = m_appState.isOutOfQuota();
+    m_out = m_quota.isOutOfQuota();
     QPalette palette = m_remaining->palette();
     palette.setColor(
         QPalette::WindowText, m_out ? Appearance::recordingRed() : PopoverStyle::secondary(this->palette()));

@@ -2,7 +2,7 @@
 
 #include "app/ui/settings/SettingsSection.h"
 
-class AppState;
+class QuotaModel;
 class QLabel;
 
 // "Plan": the plan's name, today's remaining minutes (red once the user is out of quota) and
@@ -10,7 +10,7 @@ class QLabel;
 class PlanSection : public SettingsSection {
     Q_OBJECT
 public:
-    explicit PlanSection(AppState& appState, QWidget* parent = nullptr);
+    explicit PlanSection(QuotaModel& quota, QWidget* parent = nullptr);
 
     QString planName() const;
     // Empty while the remaining seconds are unknown.
@@ -22,7 +22,7 @@ protected:
     void retranslate() override;
 
 private:
-    AppState& m_appState;
+    QuotaModel& m_quota;
     QLabel* m_name = nullptr;
     QLabel* m_remaining = nullptr;
     QLabel* m_description = nullptr;

@@ -33,7 +33,7 @@ SettingsView::SettingsView(AppState& appState, UpdateService* updates, QWidget* 
     sections->setSpacing(20);
 
     Platform& platform = appState.platform();
-    m_plan = new PlanSection(appState, content);
+    m_plan = new PlanSection(appState.quota(), content);
     m_general = new GeneralSection(*platform.loginItem, content);
     m_language = new LanguageSection(appState, content);
     m_accuracy = new AccuracySection(appState, content);
@@ -82,7 +82,7 @@ SettingsView::SettingsView(AppState& appState, UpdateService* updates, QWidget* 
 
 void SettingsView::refresh()
 {
-    m_appState.reloadQuota();
+    m_appState.quota().reload();
     for (SettingsSection* section : std::as_const(m_sections))
         section->refresh();
 }

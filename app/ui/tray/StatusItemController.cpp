@@ -1,6 +1,7 @@
 #include "app/ui/tray/StatusItemController.h"
 
 #include "app/core/AppState.h"
+#include "app/core/FileJobQueue.h"
 #include "app/ui/Symbol.h"
 #include "app/ui/drop/AudioDropHandler.h"
 #include "app/ui/drop/AudioDropHostingView.h"
@@ -65,12 +66,12 @@ StatusItemController::~StatusItemController()
 void StatusItemController::wireDrops()
 {
     AudioDropHandler& drop = m_popover->host().drop();
-    QPointer<AppState> state(&m_appState);
+    QPointer<FileJobQueue> fileJobs(&m_appState.fileJobs());
     drop.name = QStringLiteral("popover");
-    drop.canAccept = [state] { return state && state->acceptsFiles(); };
-    connect(&drop, &AudioDropHandler::targeted, this, [state](bool targeted) {
-        if (state)
-            state->setFileDropTargeted(targeted ? std::optional(AppState::FileDropSource::menuBar) : std::nullopt);
+    drop.canAccept = [fileJobs] { return fileJobs && fileJobs->acceptsFiles(); };
+    connect(&drop, &AudioDropHandler::targeted, this, [fileJobs](bool targeted) {
+        if (fileJobs)
+            fileJobs->setFileDropTargeted(targeted ? std::optional(AppState::FileDropSource::menuBar) : std::nullopt);
     });
     connect(&drop, &AudioDropHandler::filesDropped, this, &StatusItemController::filesDropped);
     connect(&drop, &AudioDropHandler::promiseFailed, this, &StatusItemController::promiseFailed);

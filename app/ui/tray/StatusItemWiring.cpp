@@ -1,6 +1,7 @@
 #include "app/ui/tray/StatusItemWiring.h"
 
 #include "app/core/AppState.h"
+#include "app/core/FileJobQueue.h"
 #include "app/ui/tray/StatusItemController.h"
 
 #include <QPointer>
@@ -10,20 +11,16 @@ namespace StatusItemWiring {
 void connect(StatusItemController& controller, AppState& appState)
 {
     QPointer<AppState> state(&appState);
-    QObject::connect(&controller, &StatusItemController::filesDropped, &appState, [state](const QList<QUrl>& urls) {
-        if (state)
-            state->transcribeFiles(urls, AppState::FileDropSource::menuBar);
-    });
-    QObject::connect(&controller, &StatusItemController::promiseFailed, &appState, [state](const QStringList& names) {
-        if (state)
-            state->filePromiseFailed(names);
-    });
-    QObject::connect(&controller, &StatusItemController::popoverClosed, &appState, [state] {
+    FileJobQueue* fileJobs = &appState.fileJobs();
+    QObject::connect(&controller, &StatusItemController::filesDropped, fileJobs,
+        [fileJobs](const QList<QUrl>& urls) { fileJobs->transcribeFiles(urls, AppState::FileDropSource::menuBar); });
+    QObject::connect(&controller, &StatusItemController::promiseFailed, fileJobs, &FileJobQueue::filePromiseFailed);
+    QObject::connect(&controller, &StatusItemController::popoverClosed, fileJobs, [state, fileJobs] {
         if (state && state->pendingFilePrompt())
-            state->answerFilePrompt(false);
+            fileJobs->answerFilePrompt(false);
     });
     QObject::connect(
-        &appState, &AppState::popoverRequested, &controller, [&controller] { controller.showPopover(true); });
+        fileJobs, &FileJobQueue::popoverRequested, &controller, [&controller] { controller.showPopover(true); });
     controller.setFileJobActive(appState.fileJobActive());
     QObject::connect(&appState, &AppState::fileJobActiveChanged, &controller,
         [&controller, state] { controller.setFileJobActive(state->fileJobActive()); });

@@ -1,5 +1,6 @@
 #include "SessionFixture.h"
 
+#include "app/core/CeilingTimer.h"
 #include "app/core/RecordingCeiling.h"
 
 #include <QTest>
@@ -33,6 +34,28 @@ TEST(RecordingCeiling, Decide)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(RecordingCeiling::decide(c.usesCloud, c.available, c.englishFirst), c.expect);
     }
+}
+
+// A ceiling armed again (a new recording) or cancelled (the user stopped) must never stop the
+// recording that follows: only the newest armed ceiling fires, once.
+TEST(CeilingTimer, OnlyTheNewestArmedCeilingFires)
+{
+    CeilingTimer timer;
+    std::vector<Reason> reached;
+    QObject::connect(&timer, &CeilingTimer::reached, [&](Reason reason) { reached.push_back(reason); });
+
+    timer.arm({Reason::maxLength, 0.05});
+    timer.arm({Reason::dailyBalance, 0.2});
+    EXPECT_EQ(timer.armed(), (Allowance {Reason::dailyBalance, 0.2}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reached.empty(); }, 5000));
+    EXPECT_EQ(reached, std::vector<Reason> {Reason::dailyBalance});
+    EXPECT_FALSE(timer.armed());
+
+    timer.arm({Reason::maxLength, 0.05});
+    timer.cancel();
+    EXPECT_FALSE(timer.armed());
+    QTest::qWait(300);
+    EXPECT_EQ(reached, std::vector<Reason> {Reason::dailyBalance});
 }
 
 TEST_F(SessionTest, StartArmsTheCeilingForTheLanguageAndBalance)

@@ -2,6 +2,7 @@
 #include "app/core/AppState.h"
 #include "app/core/FileJobQueue.h"
 #include "app/core/FileJobs.h"
+#include "app/core/LocalEnglishReadiness.h"
 
 #include "ExternalTool.h"
 #include "FakeBackend.h"
@@ -88,7 +89,7 @@ protected:
         collaborators.relaunch = [] { return false; };
         collaborators.observeWake = false;
         state = std::make_unique<AppState>(std::move(collaborators));
-        QObject::connect(state.get(), &AppState::popoverRequested, [this] { ++popoverOpened; });
+        QObject::connect(&state->fileJobs(), &FileJobQueue::popoverRequested, [this] { ++popoverOpened; });
     }
 
     void TearDown() override
@@ -124,11 +125,11 @@ TEST_F(FileJobSession, TranscribesTheAudioOfADropAndLeavesItOnTheClipboard)
 {
     const QString text = writeText(file(QStringLiteral("notes.txt")), "not audio");
     const QString audio = soxTone(file(QStringLiteral("speech.flac")), 3);
-    QSignalSpy finished(state.get(), &AppState::fileJobFinished);
+    QSignalSpy finished(&state->fileJobs(), &FileJobQueue::fileJobFinished);
 
-    state->transcribeFiles({local(text), local(audio)}, AppState::FileDropSource::menuBar);
+    state->fileJobs().transcribeFiles({local(text), local(audio)}, AppState::FileDropSource::menuBar);
     EXPECT_TRUE(state->fileJobActive());
-    EXPECT_TRUE(state->acceptsFiles()) << "further drops are queued during a file job";
+    EXPECT_TRUE(state->fileJobs().acceptsFiles()) << "further drops are queued during a file job";
     ASSERT_TRUE(waitUntilIdle());
 
     EXPECT_EQ(state->status(), AppState::AppStatus::idle());
@@ -164,21 +165,21 @@ TEST_F(FileJobSession, RefusedDropsBeepAndQueueNothing)
     const QString text = writeText(file(QStringLiteral("notes.txt")), "not audio");
     const QString audio = soxTone(file(QStringLiteral("tone.flac")), 1);
 
-    state->transcribeFiles({local(text)}, AppState::FileDropSource::window);
+    state->fileJobs().transcribeFiles({local(text)}, AppState::FileDropSource::window);
     EXPECT_EQ(state->fileNote(), QStringLiteral("That isn't an audio file."));
     EXPECT_EQ(fake.beep->count, 1);
     EXPECT_FALSE(state->fileJobActive());
 
     // A dictation being transcribed: the drop is refused, and nothing reaches the backend.
-    state->setStatus(AppState::AppStatus::transcribing());
-    EXPECT_FALSE(state->acceptsFiles());
-    state->transcribeFiles({local(audio)}, AppState::FileDropSource::window);
+    static_cast<SessionPublisher&>(*state).setStatus(AppState::AppStatus::transcribing());
+    EXPECT_FALSE(state->fileJobs().acceptsFiles());
+    state->fileJobs().transcribeFiles({local(audio)}, AppState::FileDropSource::window);
     EXPECT_EQ(fake.beep->count, 2);
     EXPECT_FALSE(state->fileJobActive());
     EXPECT_TRUE(state->fileJobs().queue.isEmpty());
 
-    state->setStatus(AppState::AppStatus::error(QStringLiteral("earlier")));
-    EXPECT_TRUE(state->acceptsFiles());
+    static_cast<SessionPublisher&>(*state).setStatus(AppState::AppStatus::error(QStringLiteral("earlier")));
+    EXPECT_TRUE(state->fileJobs().acceptsFiles());
 }
 
 TEST_F(FileJobSession, PartialAllowanceAsksOnceAndHonoursTheAnswer)
@@ -187,15 +188,15 @@ TEST_F(FileJobSession, PartialAllowanceAsksOnceAndHonoursTheAnswer)
     const QString audio = soxTone(file(QStringLiteral("lecture.flac")), 600);
 
     // Declined: back to idle, no note, nothing sent.
-    state->transcribeFiles({local(audio)}, AppState::FileDropSource::window);
+    state->fileJobs().transcribeFiles({local(audio)}, AppState::FileDropSource::window);
     ASSERT_TRUE(QTest::qWaitFor([this] { return state->pendingFilePrompt().has_value(); }, 30000));
     const AppState::FilePrompt prompt = *state->pendingFilePrompt();
     EXPECT_EQ(prompt.fileName, QStringLiteral("lecture.flac"));
     EXPECT_NEAR(prompt.fileSeconds, 600, 0.01);
     EXPECT_EQ(prompt.allowedSeconds, 329);
     EXPECT_EQ(popoverOpened, 1);
-    state->answerFilePrompt(false);
-    state->answerFilePrompt(true);
+    state->fileJobs().answerFilePrompt(false);
+    state->fileJobs().answerFilePrompt(true);
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(state->status(), AppState::AppStatus::idle());
     EXPECT_FALSE(state->fileNote().has_value());
@@ -203,9 +204,9 @@ TEST_F(FileJobSession, PartialAllowanceAsksOnceAndHonoursTheAnswer)
     EXPECT_TRUE(backend.requests(FakeBackend::Call::transcribe).empty());
 
     // Accepted: only the first 329 s go out, and the note says so.
-    state->transcribeFiles({local(audio)}, AppState::FileDropSource::window);
+    state->fileJobs().transcribeFiles({local(audio)}, AppState::FileDropSource::window);
     ASSERT_TRUE(QTest::qWaitFor([this] { return state->pendingFilePrompt().has_value(); }, 30000));
-    state->answerFilePrompt(true);
+    state->fileJobs().answerFilePrompt(true);
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(state->status(), AppState::AppStatus::idle());
     EXPECT_EQ(state->fileNote(), QStringLiteral("First 5:29 of 10:00"));
@@ -229,7 +230,8 @@ TEST_F(FileJobSession, NoBalanceRefusesAndDropsTheQueueRemovingOnlyReceivedCopie
     const QString alsoReceived = soxTone(dropFolder + QStringLiteral("/queued.flac"), 1);
     const QString own = soxTone(file(QStringLiteral("own.flac")), 1);
 
-    state->transcribeFiles({local(received), local(alsoReceived), local(own)}, AppState::FileDropSource::menuBar);
+    state->fileJobs().transcribeFiles(
+        {local(received), local(alsoReceived), local(own)}, AppState::FileDropSource::menuBar);
     ASSERT_TRUE(waitUntilIdle());
 
     EXPECT_EQ(state->status(),
@@ -253,7 +255,7 @@ TEST_F(FileJobSession, UnreadableOrVanishedFilesFailAndTheQueueGoesOn)
     QList<AppState::AppStatus> statuses;
     QObject::connect(state.get(), &AppState::statusChanged, [&] { statuses << state->status(); });
 
-    state->transcribeFiles({local(broken), local(gone), local(good)}, AppState::FileDropSource::window);
+    state->fileJobs().transcribeFiles({local(broken), local(gone), local(good)}, AppState::FileDropSource::window);
     ASSERT_TRUE(waitUntilIdle());
 
     const QList<AppState::AppStatus> errors = [&] {
@@ -273,13 +275,13 @@ TEST_F(FileJobSession, UnreadableOrVanishedFilesFailAndTheQueueGoesOn)
 
 TEST_F(FileJobSession, PromiseFailureShowsTheNamesUnlessBusy)
 {
-    state->filePromiseFailed({QStringLiteral("a.m4a"), QStringLiteral("b.mp3")});
+    state->fileJobs().filePromiseFailed({QStringLiteral("a.m4a"), QStringLiteral("b.mp3")});
     EXPECT_EQ(state->status(),
         AppState::AppStatus::error(QStringLiteral("“a.m4a, b.mp3” never arrived from the app it was dragged from.")));
     EXPECT_EQ(fake.beep->count, 0);
 
-    state->setStatus(AppState::AppStatus::transcribing());
-    state->filePromiseFailed({QStringLiteral("c.wav")});
+    static_cast<SessionPublisher&>(*state).setStatus(AppState::AppStatus::transcribing());
+    state->fileJobs().filePromiseFailed({QStringLiteral("c.wav")});
     EXPECT_EQ(state->status(), AppState::AppStatus::transcribing());
     EXPECT_EQ(fake.beep->count, 1);
 }
@@ -288,12 +290,12 @@ TEST_F(FileJobSession, OnlyShortFilesMayBeTranscribedInEnglishOnThisComputerFirs
 {
     state->setDictationLanguage(AppState::DictationLanguage::amharicEnglish);
     state->setFastEnglishFirst(true);
-    ASSERT_TRUE(
-        QTest::qWaitFor([this] { return state->localEnglishState() == AppState::LocalEnglishState::ready(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return state->englishReadiness().state() == AppState::LocalEnglishState::ready(); }, 30000));
     const QString shortFile = soxTone(file(QStringLiteral("short.flac")), 90);
     const QString longFile = soxTone(file(QStringLiteral("long.flac")), 121);
 
-    state->transcribeFiles({local(shortFile)}, AppState::FileDropSource::window);
+    state->fileJobs().transcribeFiles({local(shortFile)}, AppState::FileDropSource::window);
     ASSERT_TRUE(waitUntilIdle());
     // The opening, heard as English, then the whole file.
     EXPECT_EQ(englishUtterances->load(), 2);
@@ -303,7 +305,7 @@ TEST_F(FileJobSession, OnlyShortFilesMayBeTranscribedInEnglishOnThisComputerFirs
     EXPECT_EQ(state->lastDelivery(), AppState::Delivery::copiedFromFile);
     EXPECT_EQ(fake.clipboard->text(), state->lastTranscript());
 
-    state->transcribeFiles({local(longFile)}, AppState::FileDropSource::window);
+    state->fileJobs().transcribeFiles({local(longFile)}, AppState::FileDropSource::window);
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(englishUtterances->load(), 2);
     EXPECT_EQ(backend.requests(FakeBackend::Call::transcribe).size(), 3u);
@@ -320,7 +322,7 @@ TEST_F(FileJobSession, FileThatVanishesDuringItsJobEndsInTheDecoderText)
     probe.onReceived = [audio] { QFile::remove(audio); };
     backend.setReply(FakeBackend::Call::quotaProbe, probe);
 
-    state->transcribeFiles({local(audio)}, AppState::FileDropSource::window);
+    state->fileJobs().transcribeFiles({local(audio)}, AppState::FileDropSource::window);
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(state->status(),
         AppState::AppStatus::error(QStringLiteral("Can't read “fleeting.flac” — check that it is an audio file.")));
@@ -334,7 +336,7 @@ TEST_F(FileJobSession, YesterdaysExhaustedBalanceDoesNotRefuseToday)
         QStringLiteral("free"), 180, 0, std::nullopt, std::nullopt, QDateTime::currentDateTime().addDays(-1));
     const QString audio = soxTone(file(QStringLiteral("today.flac")), 2);
 
-    state->transcribeFiles({local(audio)}, AppState::FileDropSource::window);
+    state->fileJobs().transcribeFiles({local(audio)}, AppState::FileDropSource::window);
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(state->status(), AppState::AppStatus::idle());
     EXPECT_FALSE(state->pendingFilePrompt().has_value());

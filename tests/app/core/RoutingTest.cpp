@@ -3,7 +3,9 @@
 #include "EnglishTestSupport.h"
 #include "TestHome.h"
 #include "app/core/EnglishFirst.h"
+#include "app/core/LocalEnglishReadiness.h"
 #include "app/english/ModelInstallError.h"
+#include "app/history/TranscriptionHistory.h"
 #include "kit/store/SharedStore.h"
 
 #include <QDBusConnection>
@@ -40,8 +42,8 @@ protected:
     {
         makeSession();
         session->setDictationLanguage(language);
-        ASSERT_TRUE(runTask(session->ensureLocalEnglish()));
-        ASSERT_EQ(session->localEnglishState(), EnglishState::ready());
+        ASSERT_TRUE(runTask(session->englishReadiness().ensure()));
+        ASSERT_EQ(session->englishReadiness().state(), EnglishState::ready());
     }
 };
 
@@ -88,7 +90,7 @@ TEST_F(Routing, EnglishFirstKeepsOnlyAConfidentAttempt)
         } else {
             EXPECT_EQ(session->lastTranscript(), QStringLiteral("ከደመና"));
         }
-        session->clearHistory();
+        session->history().clearAll();
     }
 }
 
@@ -125,7 +127,7 @@ TEST_F(Routing, EnglishFirstDecodesTheWholeRecordingOnlyAfterEnglishOpening)
         EXPECT_EQ(session->transcriptions().first().lane, c.lane);
         std::lock_guard guard(script->lock);
         EXPECT_EQ(script->utteranceLengths, c.decoded);
-        session->clearHistory();
+        session->history().clearAll();
     }
 }
 
@@ -171,7 +173,7 @@ TEST_F(Routing, EnglishOnlyFailures)
         EXPECT_FALSE(session->isRecording());
         EXPECT_EQ(session->status().kind, Kind::error);
         EXPECT_EQ(session->status().message, c.message);
-        EXPECT_EQ(session->localEnglishState(), c.state);
+        EXPECT_EQ(session->englishReadiness().state(), c.state);
         EXPECT_TRUE(session->transcriptions().isEmpty());
         EXPECT_TRUE(backend.requests(Call::transcribe).empty());
         ASSERT_TRUE(waitFor([&] { return backend.requests(Call::performanceEvent).size() > reportsBefore; }));
@@ -232,13 +234,13 @@ TEST_F(Routing, SelfHealRelaunchOnlyWhereTheModelWorkedAndNotTooOften)
             ASSERT_TRUE(session->isRecording());
         }
 
-        EXPECT_EQ(runTask(session->ensureLocalEnglish()), c.expectReady);
+        EXPECT_EQ(runTask(session->englishReadiness().ensure()), c.expectReady);
 
         EXPECT_EQ(relaunches, c.expectRelaunches);
-        EXPECT_EQ(
-            session->localEnglishState().kind, c.expectReady ? EnglishState::Kind::ready : EnglishState::Kind::failed);
+        EXPECT_EQ(session->englishReadiness().state().kind,
+            c.expectReady ? EnglishState::Kind::ready : EnglishState::Kind::failed);
         if (c.expectRelaunches > 0) {
-            EXPECT_EQ(session->localEnglishState().reason,
+            EXPECT_EQ(session->englishReadiness().state().reason,
                 QStringLiteral("The system speech service got stuck. Meravox is restarting itself to fix it…"));
             EXPECT_NEAR(*store.doubleValue(SharedStore::Key::englishSelfHealAt.key()),
                 double(QDateTime::currentSecsSinceEpoch()), 5);
@@ -287,22 +289,22 @@ TEST_F(Routing, DeliveryIsKnownWhenTheStatusTurnsIdle)
         EXPECT_EQ(atIdle, QList<AppState::Delivery> {c.delivery});
         ASSERT_EQ(session->transcriptions().size(), 1);
         EXPECT_EQ(session->transcriptions().first().lane, c.lane);
-        session->clearHistory();
+        session->history().clearAll();
     }
 }
 
 TEST_F(Routing, PreparationsAreSharedAndStartedByALanguageChange)
 {
     makeSession();
-    ASSERT_EQ(session->localEnglishState(), EnglishState::unknown());
+    ASSERT_EQ(session->englishReadiness().state(), EnglishState::unknown());
 
     session->setDictationLanguage(AppState::DictationLanguage::english);
-    EXPECT_EQ(session->localEnglishState(), EnglishState::preparing());
+    EXPECT_EQ(session->englishReadiness().state(), EnglishState::preparing());
     // Going back to Amharic does not stop it, and later callers join it instead of probing again.
     session->setDictationLanguage(AppState::DictationLanguage::amharic);
-    EXPECT_EQ(session->localEnglishState(), EnglishState::preparing());
-    EXPECT_TRUE(runTask(session->ensureLocalEnglish()));
-    EXPECT_EQ(session->localEnglishState(), EnglishState::ready());
+    EXPECT_EQ(session->englishReadiness().state(), EnglishState::preparing());
+    EXPECT_TRUE(runTask(session->englishReadiness().ensure()));
+    EXPECT_EQ(session->englishReadiness().state(), EnglishState::ready());
     QTest::qWait(200);
     EXPECT_EQ(script->probes, 1);
     EXPECT_TRUE(SharedStore::store().boolValue(SharedStore::Key::englishWasReady.key()).value_or(false));
@@ -352,11 +354,11 @@ TEST_F(Routing, WakingFromSleepRefreshesTheModel)
 
         prepareForSleep(true);
         QTest::qWait(300);
-        EXPECT_EQ(session->localEnglishState(), EnglishState::unknown());
+        EXPECT_EQ(session->englishReadiness().state(), EnglishState::unknown());
         EXPECT_EQ(script->probes, 0);
 
         prepareForSleep(false);
-        EXPECT_TRUE(waitFor([&] { return session->localEnglishState() == EnglishState::ready(); }, 10000));
+        EXPECT_TRUE(waitFor([&] { return session->englishReadiness().state() == EnglishState::ready(); }, 10000));
         EXPECT_EQ(script->probes, 1);
         session.reset();
     }

@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "TestHome.h"
+#include "app/core/QuotaModel.h"
 #include "app/history/TranscriptionHistory.h"
 #include "cloud/auth/AuthService.h"
 #include "cloud/auth/SessionStore.h"
@@ -262,8 +263,8 @@ TEST_F(SessionTest, EveryStatusAssignmentNotifiesAndRecordingMovesWithStatus)
         seen.append({session->status().kind, session->isRecording()});
     });
 
-    session->setStatus(AppState::AppStatus::idle());
-    session->setStatus(AppState::AppStatus::idle());
+    static_cast<SessionPublisher&>(*session).setStatus(AppState::AppStatus::idle());
+    static_cast<SessionPublisher&>(*session).setStatus(AppState::AppStatus::idle());
     EXPECT_EQ(statusSpy.count(), 2);
 
     dictate(toneSamples(1));
@@ -353,15 +354,15 @@ TEST_F(SessionTest, ReloadQuotaReadsTheSnapshot)
         SCOPED_TRACE(c.name);
         storeQuota(c.tier, c.remaining, c.credit, QDateTime::currentDateTime().addDays(-c.daysAgo));
         session->setTranscriptionQuality(MeravoxTranscriptionQuality::best);
-        session->reloadQuota();
-        EXPECT_EQ(session->quotaTier(), c.tier);
-        EXPECT_EQ(session->quotaRemainingSeconds(), c.expectRemaining);
-        EXPECT_EQ(session->availableSeconds(), c.expectAvailable);
-        EXPECT_EQ(session->bestQualityAllowed(), c.expectBest);
+        session->quota().reload();
+        EXPECT_EQ(session->quota().tier(), c.tier);
+        EXPECT_EQ(session->quota().remainingSeconds(), c.expectRemaining);
+        EXPECT_EQ(session->quota().availableSeconds(), c.expectAvailable);
+        EXPECT_EQ(session->quota().bestQualityAllowed(), c.expectBest);
         // Best quality that the snapshot forbids is undone.
         EXPECT_EQ(session->transcriptionQuality(),
             c.expectBest ? MeravoxTranscriptionQuality::best : MeravoxTranscriptionQuality::fast);
-        EXPECT_EQ(session->isOutOfQuota(), c.expectAvailable && *c.expectAvailable < 1);
+        EXPECT_EQ(session->quota().isOutOfQuota(), c.expectAvailable && *c.expectAvailable < 1);
     }
 }
 
@@ -381,20 +382,20 @@ TEST_F(SessionTest, EachNewAccountProbesAndReloadsTheQuota)
     };
     accountService = &account;
     makeSession();
-    EXPECT_TRUE(waitFor([&] { return session->quotaTier() == QStringLiteral("tier1"); }));
+    EXPECT_TRUE(waitFor([&] { return session->quota().tier() == QStringLiteral("tier1"); }));
     EXPECT_EQ(probes, 1);
 
     const QJsonObject user = FakeBackend::authUser(QStringLiteral("google"), QStringLiteral("x@example.com"));
     runTask(sessions->save(QJsonDocument(backend.issueAuthSession(user)).toJson(QJsonDocument::Compact)));
     runTask(account.restoreSession());
     ASSERT_TRUE(account.isSignedIn());
-    EXPECT_TRUE(waitFor([&] { return session->quotaTier() == QStringLiteral("tier2"); }));
+    EXPECT_TRUE(waitFor([&] { return session->quota().tier() == QStringLiteral("tier2"); }));
 
     runTask(account.restoreSession());
     ASSERT_TRUE(account.isSignedIn());
     runTask(account.signOut());
     ASSERT_FALSE(account.isSignedIn());
-    EXPECT_TRUE(waitFor([&] { return session->quotaTier() == QStringLiteral("tier3"); }));
+    EXPECT_TRUE(waitFor([&] { return session->quota().tier() == QStringLiteral("tier3"); }));
     EXPECT_EQ(probes, 3);
     session.reset();
 }
@@ -421,10 +422,10 @@ TEST_F(SessionTest, HistoryDeleteAndClear)
     ASSERT_EQ(session->transcriptions().size(), 2);
     QSignalSpy spy(session.get(), &AppState::transcriptionsChanged);
 
-    session->deleteHistoryEntry(session->transcriptions().last().id);
+    session->history().deleteEntry(session->transcriptions().last().id);
     ASSERT_EQ(session->transcriptions().size(), 1);
     EXPECT_EQ(session->transcriptions().first().text, QStringLiteral("two"));
-    session->clearHistory();
+    session->history().clearAll();
     EXPECT_TRUE(session->transcriptions().isEmpty());
     EXPECT_EQ(spy.count(), 2);
     runTask([](AppState* s) -> QCoro::Task<> { co_await s->history().saved(); }(session.get()));

@@ -172,7 +172,7 @@ TEST_F(AccountViewTest, PlanRemainingAndCreditFollowTheStoredAllowance)
         {"yesterday's snapshot", "free", 180, 150, 3661, true, "Free plan · 3 min/day", {}, "Hours: 1 h 1 m left",
             false},
     };
-    QuotaChip chip(*state);
+    QuotaChip chip(state->quota());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         using namespace SharedStore::Key;
@@ -187,7 +187,7 @@ TEST_F(AccountViewTest, PlanRemainingAndCreditFollowTheStoredAllowance)
             QuotaSnapshot::merge(row.tier, row.limit, row.remaining, std::nullopt,
                 row.credit ? std::optional<qint64>(row.credit) : std::nullopt, when);
         }
-        state->reloadQuota();
+        state->quota().reload();
 
         EXPECT_EQ(view->accountLabel()->text(), QStringLiteral("No account"));
         EXPECT_EQ(view->planLabel()->text(), row.plan);

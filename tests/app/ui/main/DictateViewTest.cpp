@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        view = std::make_unique<DictateView>(*state);
+        view = std::make_unique<DictateView>(*state, *state->platform().clipboard, state->recorder().meterSource());
         view->resize(700, 600);
         view->show();
     }
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(DictateViewTest, CopyLearnsFromTheEditOnceThenCopiesTheText)
 {
-    state->setLastTranscript(QStringLiteral("ዛሬ ሰሊም ነው"));
+    static_cast<SessionPublisher&>(*state).setLastTranscript(QStringLiteral("ዛሬ ሰሊም ነው"));
     EXPECT_EQ(view->editor()->text(), QStringLiteral("ዛሬ ሰሊም ነው"));
     edit(QStringLiteral("ዛሬ ሰላም ነው"));
     EXPECT_EQ(view->text(), QStringLiteral("ዛሬ ሰላም ነው"));
@@ -78,9 +78,9 @@ TEST_F(DictateViewTest, CopyLearnsFromTheEditOnceThenCopiesTheText)
 
 TEST_F(DictateViewTest, ANewTranscriptReplacesAnEditAndClearEmptiesEverything)
 {
-    state->setLastTranscript(QStringLiteral("የመጀመሪያው"));
+    static_cast<SessionPublisher&>(*state).setLastTranscript(QStringLiteral("የመጀመሪያው"));
     edit(QStringLiteral("የተስተካከለ"));
-    state->setLastTranscript(QStringLiteral("አዲሱ ጽሑፍ"));
+    static_cast<SessionPublisher&>(*state).setLastTranscript(QStringLiteral("አዲሱ ጽሑፍ"));
     EXPECT_EQ(view->editor()->text(), QStringLiteral("አዲሱ ጽሑፍ"));
     EXPECT_EQ(view->text(), QStringLiteral("አዲሱ ጽሑፍ"));
     EXPECT_EQ(view->rawText(), QStringLiteral("አዲሱ ጽሑፍ"));
@@ -118,15 +118,15 @@ TEST_F(DictateViewTest, WhatIsAvailableFollowsTheSession)
             QStringLiteral("No internet connection.")},
     };
     for (const Row& row : rows) {
-        state->setStatus(row.status);
-        state->setFileJobActive(row.fileJob);
+        static_cast<SessionPublisher&>(*state).setStatus(row.status);
+        static_cast<SessionPublisher&>(*state).setFileJobActive(row.fileJob);
         EXPECT_EQ(view->audioFileButton()->isEnabled(), row.audioFile) << row.what;
         EXPECT_EQ(view->micButton()->isEnabled(), row.mic) << row.what;
         EXPECT_EQ(view->stateLine(), row.line) << row.what;
     }
-    state->setStatus(Status::idle());
-    state->setFileJobActive(false);
-    state->setFileNote(QStringLiteral("talk.ogg: done"));
+    static_cast<SessionPublisher&>(*state).setStatus(Status::idle());
+    static_cast<SessionPublisher&>(*state).setFileJobActive(false);
+    static_cast<SessionPublisher&>(*state).setFileNote(QStringLiteral("talk.ogg: done"));
     EXPECT_EQ(view->stateLine(), QStringLiteral("talk.ogg: done"));
 }
 

@@ -1,6 +1,7 @@
 // The main window: its tabs and pages, showing and hiding, the status line and file drops.
 #include "SessionFixture.h"
 
+#include "app/core/FileJobQueue.h"
 #include "app/ui/dictate/DictateView.h"
 #include "app/ui/drop/AudioDropHandler.h"
 #include "app/ui/drop/AudioDropHostingView.h"
@@ -31,7 +32,8 @@ protected:
     void SetUp() override
     {
         SessionTest::SetUp();
-        controller = std::make_unique<MainWindowController>(*state);
+        controller = std::make_unique<MainWindowController>(
+            *state, *state->platform().clipboard, state->recorder().meterSource());
     }
     void TearDown() override
     {
@@ -147,14 +149,14 @@ TEST_F(MainWindowTest, FilesDroppedAnywhereOnTheWindowGoToTheWindowsHandler)
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
     QCoreApplication::sendEvent(editor->viewport(), &enter);
     EXPECT_TRUE(enter.isAccepted());
-    EXPECT_EQ(state->fileDropTargeted(), AppState::FileDropSource::window);
+    EXPECT_EQ(state->fileJobs().fileDropTargeted(), AppState::FileDropSource::window);
     EXPECT_TRUE(controller->view().dropTargetOverlay()->isVisible());
     QDropEvent dropEvent(at, Qt::CopyAction, &data, Qt::LeftButton, {});
     QCoreApplication::sendEvent(editor->viewport(), &dropEvent);
 
     EXPECT_EQ(received, QList<QUrl> {QUrl::fromLocalFile(file)});
     EXPECT_EQ(editor->text(), QStringLiteral("ሰላም"));
-    EXPECT_FALSE(state->fileDropTargeted().has_value());
+    EXPECT_FALSE(state->fileJobs().fileDropTargeted().has_value());
 }
 
 TEST_F(MainWindowTest, ImpactAndHistoryPagesShowTheSessionsHistory)

@@ -175,12 +175,13 @@ class PillController : public testing::Test {
 protected:
     void SetUp() override
     {
-        controller = std::make_unique<DictationHUDController>(*session.state, *session.platform->overlayWindowHints);
+        controller = std::make_unique<DictationHUDController>(
+            *session.state, *session.platform->overlayWindowHints, session.state->recorder().meterSource());
     }
 
     void set(Status status)
     {
-        session.state->setStatus(std::move(status));
+        static_cast<SessionPublisher&>(*session.state).setStatus(std::move(status));
         // Status values reach the controller through the event queue.
         QCoreApplication::sendPostedEvents();
     }
@@ -213,11 +214,11 @@ TEST_F(PillController, StaysThroughADictationThenHidesAfterIdle)
     EXPECT_EQ(controller->view()->middleText(), QStringLiteral("Transcribing…"));
     EXPECT_FALSE(controller->view()->stopButton()->isVisible());
 
-    session.state->setLastTranscript(QStringLiteral("selam new"));
+    static_cast<SessionPublisher&>(*session.state).setLastTranscript(QStringLiteral("selam new"));
     QElapsedTimer sinceIdle;
     sinceIdle.start();
     set(Status::idle());
-    session.state->setLastDelivery(Delivery::pasted);
+    static_cast<SessionPublisher&>(*session.state).setLastDelivery(Delivery::pasted);
     EXPECT_TRUE(shown());
     EXPECT_EQ(controller->pendingHideDelay(), 900ms);
     // The idle look follows the delivery, which is known only after the status turned idle.
@@ -310,13 +311,14 @@ TEST_F(PillController, LaterShowsFadeIn)
 
 TEST_F(PillController, SaysWhenAFileJobWaitsForAnAnswer)
 {
-    session.state->setPendingFilePrompt(AppState::FilePrompt {QStringLiteral("talk.m4a"), 600, 300});
+    static_cast<SessionPublisher&>(*session.state)
+        .setPendingFilePrompt(AppState::FilePrompt {QStringLiteral("talk.m4a"), 600, 300});
     set(Status::transcribing());
     EXPECT_EQ(controller->view()->middleText(), QStringLiteral("Waiting for your answer…"));
     InterfaceLanguage::instance().setLanguage(QStringLiteral("am"));
     EXPECT_EQ(controller->view()->middleText(), QStringLiteral("መልስዎን በመጠበቅ ላይ…"));
     EXPECT_EQ(controller->view()->stopButton()->toolTip(), QStringLiteral("አቁም"));
     EXPECT_EQ(controller->view()->discardButton()->toolTip(), QStringLiteral("ሰርዝ"));
-    session.state->setPendingFilePrompt(std::nullopt);
+    static_cast<SessionPublisher&>(*session.state).setPendingFilePrompt(std::nullopt);
     EXPECT_EQ(controller->view()->middleText(), QStringLiteral("በመተርጎም ላይ…"));
 }

@@ -196,7 +196,8 @@ protected:
         session = std::make_unique<PillSession>();
         windowHints = X11OverlayWindowHints::create();
         ASSERT_TRUE(windowHints);
-        controller = std::make_unique<DictationHUDController>(*session->state, *windowHints);
+        controller = std::make_unique<DictationHUDController>(
+            *session->state, *windowHints, session->state->recorder().meterSource());
     }
 
     void TearDown() override

@@ -1,5 +1,6 @@
 #include "PopoverFixture.h"
 
+#include "app/core/QuotaModel.h"
 #include "app/history/TranscriptionHistory.h"
 #include "kit/store/InterfaceLanguage.h"
 #include "kit/store/SharedStore.h"
@@ -31,5 +32,5 @@ void PopoverTest::storeRemaining(qint64 remaining, const QDateTime& at)
     store.setInt(SharedStore::Key::quotaLimitSeconds.key(), 3600);
     store.setInt(SharedStore::Key::quotaRemainingSeconds.key(), remaining);
     store.setDate(SharedStore::Key::quotaUpdatedAt.key(), at);
-    state->reloadQuota();
+    state->quota().reload();
 }

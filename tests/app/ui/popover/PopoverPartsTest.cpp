@@ -3,6 +3,8 @@
 #include "PopoverFixture.h"
 
 #include "TestHome.h"
+#include "app/core/FileJobQueue.h"
+#include "app/core/QuotaModel.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/popover/Chip.h"
 #include "app/ui/popover/ChooseAudioFiles.h"
@@ -54,7 +56,7 @@ TEST_F(PopoverTest, QuotaChipFollowsTheRemainingSeconds)
         {3599, "59 min left today", Tone::secondary, "59 minutes left today"},
     };
     QWidget window;
-    auto* chip = new QuotaChip(*state, &window);
+    auto* chip = new QuotaChip(state->quota(), &window);
     window.show();
     EXPECT_FALSE(chip->isVisible()) << "no snapshot yet";
 
@@ -96,34 +98,35 @@ TEST_F(PopoverTest, StatusLabelDescribesTheSession)
     EXPECT_EQ(label.text(), QStringLiteral("Tap to start"));
     EXPECT_EQ(label.textColor(), secondary);
 
-    state->setLastTranscript(QStringLiteral("ሰላም"));
+    static_cast<SessionPublisher&>(*state).setLastTranscript(QStringLiteral("ሰላም"));
     EXPECT_EQ(label.text(), QStringLiteral("Done"));
     // A file note outranks "Done".
-    state->setFileNote(QStringLiteral("Not an audio file."));
+    static_cast<SessionPublisher&>(*state).setFileNote(QStringLiteral("Not an audio file."));
     EXPECT_EQ(label.text(), QStringLiteral("Not an audio file."));
     EXPECT_EQ(label.textColor(), secondary);
 
-    state->setFileNote(std::nullopt);
+    static_cast<SessionPublisher&>(*state).setFileNote(std::nullopt);
     state->start(true);
     ASSERT_TRUE(state->isRecording());
     EXPECT_EQ(label.text(), QStringLiteral("Listening…"));
     EXPECT_EQ(label.textColor(), red);
     state->discard();
 
-    state->setStatus(Status::transcribing());
+    static_cast<SessionPublisher&>(*state).setStatus(Status::transcribing());
     EXPECT_EQ(label.text(), QStringLiteral("Transcribing…"));
     EXPECT_EQ(label.textColor(), secondary);
 
     // The error's own text, even with a note or a transcript around.
-    state->setFileNote(QStringLiteral("Not an audio file."));
-    state->setStatus(Status::error(QStringLiteral("Daily limit reached.")));
+    static_cast<SessionPublisher&>(*state).setFileNote(QStringLiteral("Not an audio file."));
+    static_cast<SessionPublisher&>(*state).setStatus(Status::error(QStringLiteral("Daily limit reached.")));
     EXPECT_EQ(label.text(), QStringLiteral("Daily limit reached."));
     EXPECT_EQ(label.textColor(), red);
 
     // A long error wraps onto a second line, never a third.
-    state->setStatus(Status::error(QString(400, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("word "))));
+    static_cast<SessionPublisher&>(*state).setStatus(
+        Status::error(QString(400, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("word "))));
     const int twoLines = label.heightForWidth(300);
-    state->setStatus(Status::error(QStringLiteral("Short.")));
+    static_cast<SessionPublisher&>(*state).setStatus(Status::error(QStringLiteral("Short.")));
     EXPECT_EQ(label.heightForWidth(300), 24);
     EXPECT_EQ(twoLines, std::max(24, 2 * QFontMetrics(label.font()).lineSpacing()));
 }
@@ -155,13 +158,13 @@ TEST_F(PopoverTest, RecordButtonFollowsTheStatus)
     state->discard();
     EXPECT_FALSE(button.isPulsing());
 
-    state->setStatus(Status::transcribing());
+    static_cast<SessionPublisher&>(*state).setStatus(Status::transcribing());
     EXPECT_EQ(button.systemName(), QStringLiteral("ellipsis"));
     EXPECT_FALSE(button.isEnabled());
     QTest::mouseClick(&button, Qt::LeftButton, {}, button.rect().center());
     EXPECT_FALSE(state->isRecording());
 
-    state->setStatus(Status::error(QStringLiteral("No microphone.")));
+    static_cast<SessionPublisher&>(*state).setStatus(Status::error(QStringLiteral("No microphone.")));
     EXPECT_EQ(button.systemName(), QStringLiteral("mic.fill"));
     EXPECT_TRUE(button.isEnabled());
 
@@ -180,7 +183,7 @@ TEST_F(PopoverTest, RecordButtonGrowsOnHoverExceptWhileTranscribing)
     QApplication::sendEvent(&button, &leave);
     EXPECT_TRUE(QTest::qWaitFor([&] { return qFuzzyCompare(button.currentScale(), 1.0); }));
 
-    state->setStatus(Status::transcribing());
+    static_cast<SessionPublisher&>(*state).setStatus(Status::transcribing());
     QApplication::sendEvent(&button, &enter);
     QTest::qWait(250);
     EXPECT_DOUBLE_EQ(button.currentScale(), 1.0);
@@ -288,7 +291,7 @@ TEST_F(PopoverTest, GearMenuOffersItsItems)
 TEST_F(PopoverTest, OpenAudioFileTranscribesTheChosenFiles)
 {
     GearMenu gear(*state);
-    QSignalSpy finished(state.get(), &AppState::fileJobFinished);
+    QSignalSpy finished(&state->fileJobs(), &FileJobQueue::fileJobFinished);
     const auto openDialogs = [] {
         QList<QFileDialog*> dialogs;
         for (QWidget* widget : QApplication::topLevelWidgets()) {

@@ -25,7 +25,7 @@ using Status = AppState::AppStatus;
 
 TEST_F(PopoverTest, PopoverIsFixedInSize)
 {
-    MainPopoverView view(*state);
+    MainPopoverView view(*state, *state->platform().clipboard, state->recorder().meterSource());
     view.show();
     EXPECT_EQ(view.size(), QSize(340, 430));
     EXPECT_EQ(view.minimumSize(), view.maximumSize());
@@ -34,8 +34,8 @@ TEST_F(PopoverTest, PopoverIsFixedInSize)
 
 TEST_F(PopoverTest, RecordingShowsTheMeterAndAnEmptyTranscriptThenDoneAndTheText)
 {
-    state->setLastTranscript(QStringLiteral("ትናንት"));
-    MainPopoverView view(*state);
+    static_cast<SessionPublisher&>(*state).setLastTranscript(QStringLiteral("ትናንት"));
+    MainPopoverView view(*state, *state->platform().clipboard, state->recorder().meterSource());
     view.show();
     EXPECT_TRUE(view.statusLabel()->isVisible());
     EXPECT_FALSE(view.voiceMeter()->isVisible());
@@ -54,7 +54,7 @@ TEST_F(PopoverTest, RecordingShowsTheMeterAndAnEmptyTranscriptThenDoneAndTheText
 
     // The session's own steps after a transcription.
     state->discard();
-    state->setLastTranscript(QStringLiteral("ሰላም ለሁሉም"));
+    static_cast<SessionPublisher&>(*state).setLastTranscript(QStringLiteral("ሰላም ለሁሉም"));
     EXPECT_FALSE(view.voiceMeter()->isVisible());
     EXPECT_TRUE(view.statusLabel()->isVisible());
     EXPECT_EQ(view.statusLabel()->text(), QStringLiteral("Done"));
@@ -63,8 +63,8 @@ TEST_F(PopoverTest, RecordingShowsTheMeterAndAnEmptyTranscriptThenDoneAndTheText
 
 TEST_F(PopoverTest, APendingFilePromptReplacesTheTranscriptAndItsButtonsAnswerIt)
 {
-    state->setLastTranscript(QStringLiteral("ሰላም"));
-    MainPopoverView view(*state);
+    static_cast<SessionPublisher&>(*state).setLastTranscript(QStringLiteral("ሰላም"));
+    MainPopoverView view(*state, *state->platform().clipboard, state->recorder().meterSource());
     view.show();
     EXPECT_FALSE(view.filePromptCard()->isVisible());
 
@@ -73,9 +73,10 @@ TEST_F(PopoverTest, APendingFilePromptReplacesTheTranscriptAndItsButtonsAnswerIt
         std::optional<bool> answer;
         auto job = [&]() -> QCoro::Task<> {
             state->fileJobs().promptContinuation.arm();
-            state->setPendingFilePrompt(AppState::FilePrompt {QStringLiteral("interview.m4a"), 245.9, 90});
+            static_cast<SessionPublisher&>(*state).setPendingFilePrompt(
+                AppState::FilePrompt {QStringLiteral("interview.m4a"), 245.9, 90});
             answer = co_await state->fileJobs().promptContinuation.wait();
-            state->setPendingFilePrompt(std::nullopt);
+            static_cast<SessionPublisher&>(*state).setPendingFilePrompt(std::nullopt);
         };
         auto task = job();
 
@@ -95,19 +96,20 @@ TEST_F(PopoverTest, APendingFilePromptReplacesTheTranscriptAndItsButtonsAnswerIt
     }
 
     InterfaceLanguage::instance().setLanguage(QStringLiteral("am"));
-    state->setPendingFilePrompt(AppState::FilePrompt {QStringLiteral("a.ogg"), 61, 59.99});
+    static_cast<SessionPublisher&>(*state).setPendingFilePrompt(
+        AppState::FilePrompt {QStringLiteral("a.ogg"), 61, 59.99});
     EXPECT_EQ(view.filePromptCard()->message(), QStringLiteral("ይህ ፋይል 1:01 ነው፤ ዛሬ የቀረዎት 0:59 ነው።"));
     EXPECT_EQ(view.filePromptCard()->transcribeButton()->text(), QStringLiteral("የመጀመሪያውን 0:59 ጻፍ"));
 }
 
 TEST_F(PopoverTest, TheDropOverlayShowsOnlyForTheMenuBarSurface)
 {
-    MainPopoverView view(*state);
+    MainPopoverView view(*state, *state->platform().clipboard, state->recorder().meterSource());
     view.show();
     EXPECT_FALSE(view.dropTargetOverlay()->isVisible());
-    state->setFileDropTargeted(AppState::FileDropSource::window);
+    state->fileJobs().setFileDropTargeted(AppState::FileDropSource::window);
     EXPECT_FALSE(view.dropTargetOverlay()->isVisible());
-    state->setFileDropTargeted(AppState::FileDropSource::menuBar);
+    state->fileJobs().setFileDropTargeted(AppState::FileDropSource::menuBar);
     ASSERT_TRUE(view.dropTargetOverlay()->isVisible());
     EXPECT_EQ(view.dropTargetOverlay()->text(), QStringLiteral("Drop to transcribe"));
     // It covers the content and lets the drag through to the popover.
@@ -115,13 +117,13 @@ TEST_F(PopoverTest, TheDropOverlayShowsOnlyForTheMenuBarSurface)
     EXPECT_TRUE(view.dropTargetOverlay()->testAttribute(Qt::WA_TransparentForMouseEvents));
     InterfaceLanguage::instance().setLanguage(QStringLiteral("am"));
     EXPECT_EQ(view.dropTargetOverlay()->text(), QStringLiteral("ለመጻፍ እዚህ ይጣሉ"));
-    state->setFileDropTargeted(std::nullopt);
+    state->fileJobs().setFileDropTargeted(std::nullopt);
     EXPECT_FALSE(view.dropTargetOverlay()->isVisible());
 }
 
 TEST_F(PopoverTest, EveryTextFollowsTheInterfaceLanguage)
 {
-    MainPopoverView view(*state);
+    MainPopoverView view(*state, *state->platform().clipboard, state->recorder().meterSource());
     view.show();
     InterfaceLanguage::instance().setLanguage(QStringLiteral("am"));
     EXPECT_EQ(view.statusLabel()->text(), QStringLiteral("ለመጀመር ይንኩ"));
@@ -133,10 +135,10 @@ TEST_F(PopoverTest, EveryTextFollowsTheInterfaceLanguage)
     state->start(true);
     EXPECT_EQ(view.recordButton()->toolTip(), QStringLiteral("አቁም እና ጻፍ"));
     state->discard();
-    state->setStatus(Status::transcribing());
+    static_cast<SessionPublisher&>(*state).setStatus(Status::transcribing());
     EXPECT_EQ(view.statusLabel()->text(), QStringLiteral("በመጻፍ ላይ…"));
-    state->setStatus(Status::idle());
-    state->setLastTranscript(QStringLiteral("ሰላም"));
+    static_cast<SessionPublisher&>(*state).setStatus(Status::idle());
+    static_cast<SessionPublisher&>(*state).setLastTranscript(QStringLiteral("ሰላም"));
     EXPECT_EQ(view.statusLabel()->text(), QStringLiteral("ተጠናቀቀ"));
 
     InterfaceLanguage::instance().setLanguage(QStringLiteral("en"));

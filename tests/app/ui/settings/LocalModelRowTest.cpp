@@ -1,7 +1,9 @@
 #include "app/ui/settings/LocalModelRow.h"
+
 #include "RunTask.h"
 #include "SettingsFixture.h"
 #include "TestHome.h"
+#include "app/core/LocalEnglishReadiness.h"
 #include "app/english/EnglishModelCatalog.h"
 #include "kit/store/SettingsKeys.h"
 #include "kit/store/SharedStore.h"
@@ -66,10 +68,10 @@ TEST_F(SettingsTest, AFailedPreparationShowsItsReasonWithRetryAndRetryJoinsARunn
     ASSERT_EQ(english.assetStatus(), LocalEnglishTranscriber::AssetStatus::installed)
         << "the pocketsphinx-en-us model is not installed";
     makeSession(&english);
-    LocalModelRow row(*state);
+    LocalModelRow row(state->englishReadiness());
     row.show();
 
-    runTask(state->ensureLocalEnglish());
+    runTask(state->englishReadiness().ensure());
     ASSERT_EQ(row.state().kind, LocalModelRow::ModelState::Kind::failed);
     EXPECT_EQ(row.text(), QStringLiteral("The model installed but didn't become ready. Quit and reopen Meravox."));
     EXPECT_FALSE(row.actionButton()->isHidden());
@@ -81,7 +83,7 @@ TEST_F(SettingsTest, AFailedPreparationShowsItsReasonWithRetryAndRetryJoinsARunn
     const int probesBefore = gate->probeCount();
     bool sessionDone = false;
     [](AppState& state, bool& done) -> QCoro::Task<> {
-        co_await state.ensureLocalEnglish();
+        co_await state.englishReadiness().ensure();
         done = true;
     }(*state, sessionDone);
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate->probeCount() == probesBefore + 1; }, 5000));
@@ -104,7 +106,7 @@ TEST_F(SettingsTest, AMissingModelNamesThePackageWithCheckAgain)
     auto gate = std::make_shared<GatedRecognizer::Gate>();
     LocalEnglishTranscriber english(std::make_unique<GatedRecognizer>(gate), EnglishModelCatalog(empty, empty));
     makeSession(&english);
-    LocalModelRow row(*state);
+    LocalModelRow row(state->englishReadiness());
     // Before anything was prepared the row asks the files.
     EXPECT_EQ(row.state().kind, LocalModelRow::ModelState::Kind::notInstalled);
     EXPECT_EQ(row.text(), QStringLiteral("The English model isn't installed. Install the package pocketsphinx-en-us."));
@@ -113,7 +115,7 @@ TEST_F(SettingsTest, AMissingModelNamesThePackageWithCheckAgain)
     // Checking again after a failed preparation still points at the package, not at a retry.
     row.actionButton()->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return row.state().kind != LocalModelRow::ModelState::Kind::checking; }, 10000));
-    EXPECT_EQ(state->localEnglishState().kind, LocalEnglishState::Kind::failed);
+    EXPECT_EQ(state->englishReadiness().state().kind, LocalEnglishState::Kind::failed);
     EXPECT_EQ(row.state().kind, LocalModelRow::ModelState::Kind::notInstalled);
     EXPECT_EQ(row.actionButton()->text(), QStringLiteral("Check again"));
     state.reset();

@@ -132,19 +132,20 @@ TEST(StatusItem, ClosingThePopoverDeclinesAPendingFilePrompt)
         answer = co_await state.fileJobs().promptContinuation.wait();
     };
     state.fileJobs().promptContinuation.arm();
-    state.setPendingFilePrompt(AppState::FilePrompt {QStringLiteral("lecture.flac"), 600, 329});
+    static_cast<SessionPublisher&>(state).setPendingFilePrompt(
+        AppState::FilePrompt {QStringLiteral("lecture.flac"), 600, 329});
     job(state, answer);
     ASSERT_TRUE(state.fileJobs().promptContinuation.isWaiting());
 
     // The session asks for the popover, as a file job does for its prompt.
-    emit state.popoverRequested();
+    emit state.fileJobs().popoverRequested();
     ASSERT_TRUE(session.controller->isPopoverShown());
     session.controller->closePopover();
     ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 2000));
     EXPECT_EQ(answer, false);
 
     // Without a prompt, closing asks nothing of the session.
-    state.setPendingFilePrompt(std::nullopt);
+    static_cast<SessionPublisher&>(state).setPendingFilePrompt(std::nullopt);
     state.fileJobs().promptContinuation.arm();
     std::optional<bool> later;
     job(state, later);
@@ -152,7 +153,7 @@ TEST(StatusItem, ClosingThePopoverDeclinesAPendingFilePrompt)
     session.controller->closePopover();
     QTest::qWait(100);
     EXPECT_FALSE(later.has_value());
-    state.answerFilePrompt(true);
+    state.fileJobs().answerFilePrompt(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return later.has_value(); }, 2000));
     EXPECT_EQ(later, true);
 }
@@ -177,13 +178,13 @@ TEST(StatusItem, IconFollowsRecordingAndFileJobs)
     ASSERT_TRUE(state.isRecording());
     expect("mic.circle.fill", "Meravox — recording");
     // Recording wins over a file job.
-    state.setFileJobActive(true);
+    static_cast<SessionPublisher&>(state).setFileJobActive(true);
     EXPECT_TRUE(controller.fileJobActive());
     expect("mic.circle.fill", "Meravox — recording");
     state.discard();
     ASSERT_FALSE(state.isRecording());
     expect("waveform.circle", "Meravox — transcribing a file");
-    state.setFileJobActive(false);
+    static_cast<SessionPublisher&>(state).setFileJobActive(false);
     expect("MenuBarIcon", "Meravox");
 
     // A darker or lighter desktop redraws the icon in its own text colour.

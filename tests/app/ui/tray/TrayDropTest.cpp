@@ -4,6 +4,7 @@
 
 #include "FileServer.h"
 #include "LogCapture.h"
+#include "app/core/FileJobQueue.h"
 #include "app/ui/drop/AudioDropHandler.h"
 #include "app/ui/drop/AudioDropHostingView.h"
 #include "app/ui/tray/StatusPopover.h"
@@ -66,7 +67,7 @@ TEST_F(TrayDrop, DroppedFilesBecomeFileJobsFromTheMenuBar)
 {
     const QString first = session.makeTone(QStringLiteral("first.wav"), 1);
     const QString second = session.makeTone(QStringLiteral("second.flac"), 2);
-    QSignalSpy finished(session.state.get(), &AppState::fileJobFinished);
+    QSignalSpy finished(&session.state->fileJobs(), &FileJobQueue::fileJobFinished);
     ASSERT_FALSE(session.controller->isPopoverShown());
 
     ASSERT_TRUE(sendDrop(surface(), {QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)}));
@@ -99,7 +100,7 @@ TEST_F(TrayDrop, WhileRecordingEveryDropIsRefusedAsBusy)
     EXPECT_FALSE(sendDrop(surface(), {QUrl::fromLocalFile(audio)}));
     EXPECT_EQ(log.lines(), QStringList {QStringLiteral("Meravox drop: entered surface=popover refused reason=busy")});
     EXPECT_FALSE(session.state->fileJobActive());
-    EXPECT_FALSE(session.state->fileDropTargeted().has_value());
+    EXPECT_FALSE(session.state->fileJobs().fileDropTargeted().has_value());
     session.state->discard();
 
     // A drag that is taken highlights the popover's surface for the session.
@@ -108,10 +109,10 @@ TEST_F(TrayDrop, WhileRecordingEveryDropIsRefusedAsBusy)
     QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&surface(), &enter);
     ASSERT_TRUE(enter.isAccepted());
-    EXPECT_EQ(session.state->fileDropTargeted(), AppState::FileDropSource::menuBar);
+    EXPECT_EQ(session.state->fileJobs().fileDropTargeted(), AppState::FileDropSource::menuBar);
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(&surface(), &leave);
-    EXPECT_FALSE(session.state->fileDropTargeted().has_value());
+    EXPECT_FALSE(session.state->fileJobs().fileDropTargeted().has_value());
 }
 
 TEST_F(TrayDrop, FetchedAudioIsTranscribedAndThenRemoved)
@@ -121,7 +122,7 @@ TEST_F(TrayDrop, FetchedAudioIsTranscribedAndThenRemoved)
     const QByteArray wav = fileBytes(session.makeTone(QStringLiteral("source.wav"), 1.5));
     ASSERT_FALSE(wav.isEmpty());
     server.serve(QStringLiteral("/recordings/interview.wav"), {200, wav, "audio/wav", {}, {}});
-    QSignalSpy finished(session.state.get(), &AppState::fileJobFinished);
+    QSignalSpy finished(&session.state->fileJobs(), &FileJobQueue::fileJobFinished);
 
     ASSERT_TRUE(sendDrop(surface(), {server.url(QStringLiteral("/recordings/interview.wav"))}));
     ASSERT_TRUE(waitForJobs(finished, 1));

@@ -186,10 +186,10 @@ TEST(TraySni, PanelsGetTheThemedSymbolicIconOfEveryState)
     state.start(true);
     ASSERT_TRUE(state.isRecording());
     EXPECT_EQ(iconName(), QStringLiteral("com.tamsel.meravox-recording-symbolic"));
-    state.setFileJobActive(true);
+    static_cast<SessionPublisher&>(state).setFileJobActive(true);
     state.discard();
     EXPECT_EQ(iconName(), QStringLiteral("com.tamsel.meravox-transcribing-symbolic"));
-    state.setFileJobActive(false);
+    static_cast<SessionPublisher&>(state).setFileJobActive(false);
     EXPECT_EQ(iconName(), QStringLiteral("com.tamsel.meravox-symbolic"));
 }
 
