@@ -74,7 +74,6 @@ AppState::AppState(Collaborators collaborators, QObject* parent)
     if (!m_history)
         m_history = std::make_unique<TranscriptionHistory>();
     connect(m_history.get(), &TranscriptionHistory::changed, this, &AppState::transcriptionsChanged);
-    connect(&SettingsNotifier::instance(), &SettingsNotifier::changed, this, &AppState::onSettingChanged);
     // Once per run of failures (the history keeps the entries and retries with the next save).
     connect(m_history.get(), &TranscriptionHistory::saveFailed, this, [this](const QString& reason) {
         setStatus(AppStatus::error(tr("Couldn't save your history: %1").arg(reason)));
@@ -87,6 +86,18 @@ AppState::AppState(Collaborators collaborators, QObject* parent)
             collaborators.observeWake, collaborators.englishProbeLimit, collaborators.englishStuckLimit},
         this);
     connect(m_english, &LocalEnglishReadiness::stateChanged, this, &AppState::localEnglishStateChanged);
+    // Whether on-device English is wanted follows the language and the English-first choice.
+    SettingsNotifier& settings = SettingsNotifier::instance();
+    settings.watch(SharedStore::Key::languageMode, this, [this] { refreshLocalEnglishReadiness(); });
+    settings.watch(SharedStore::Key::fastEnglishFirst, this, [this] { refreshLocalEnglishReadiness(); });
+    // Each change of mind is reported once, whichever window made it; nobody waits for the report.
+    settings.watch(SharedStore::Key::dataSharingConsent, this,
+        [this, reported = SharedStore::value(SharedStore::Key::dataSharingConsent)](bool consent) mutable {
+            if (consent == reported)
+                return;
+            reported = consent;
+            m_cloud.recordConsent(consent, QStringLiteral("linux"));
+        });
     m_fileJobs = new FileJobQueue(*this);
     connect(m_fileJobs, &FileJobQueue::fileJobFinished, this, &AppState::fileJobFinished);
 
@@ -216,92 +227,6 @@ void AppState::setFileDropTargeted(std::optional<FileDropSource> source)
     emit fileDropTargetedChanged();
 }
 
-// ---- settings ----
-
-void AppState::onSettingChanged(const QString& key)
-{
-    using namespace SharedStore;
-    if (key == Key::useCorrection.key()) {
-        emit useCorrectionChanged();
-    } else if (key == Key::languageMode.key()) {
-        emit dictationLanguageChanged();
-        refreshLocalEnglishReadiness();
-    } else if (key == Key::fastEnglishFirst.key()) {
-        emit fastEnglishFirstChanged();
-        refreshLocalEnglishReadiness();
-    } else if (key == Key::dataSharingConsent.key()) {
-        emit dataSharingConsentChanged();
-    } else if (key == Key::autoCopy.key()) {
-        emit autoCopyChanged();
-    } else if (key == Key::transcriptionQuality.key()) {
-        emit transcriptionQualityChanged();
-    }
-}
-
-bool AppState::useCorrection() const
-{
-    return SharedStore::value(SharedStore::Key::useCorrection);
-}
-
-AppState::DictationLanguage AppState::dictationLanguage() const
-{
-    return SharedStore::dictationLanguage();
-}
-
-bool AppState::fastEnglishFirst() const
-{
-    return SharedStore::value(SharedStore::Key::fastEnglishFirst);
-}
-
-bool AppState::dataSharingConsent() const
-{
-    return SharedStore::value(SharedStore::Key::dataSharingConsent);
-}
-
-bool AppState::autoCopy() const
-{
-    return SharedStore::autoCopy();
-}
-
-MeravoxTranscriptionQuality AppState::transcriptionQuality() const
-{
-    return SharedStore::transcriptionQuality();
-}
-
-void AppState::setUseCorrection(bool on)
-{
-    SharedStore::setValue(SharedStore::Key::useCorrection, on);
-}
-
-void AppState::setDictationLanguage(DictationLanguage language)
-{
-    SharedStore::setValue(SharedStore::Key::languageMode, language);
-}
-
-void AppState::setFastEnglishFirst(bool on)
-{
-    SharedStore::setValue(SharedStore::Key::fastEnglishFirst, on);
-}
-
-void AppState::setDataSharingConsent(bool consent)
-{
-    if (dataSharingConsent() == consent)
-        return;
-    SharedStore::setValue(SharedStore::Key::dataSharingConsent, consent);
-    // Nobody waits for the report; it runs on its own.
-    m_cloud.recordConsent(consent, QStringLiteral("linux"));
-}
-
-void AppState::setAutoCopy(bool on)
-{
-    SharedStore::setValue(SharedStore::Key::autoCopy, on);
-}
-
-void AppState::setTranscriptionQuality(MeravoxTranscriptionQuality quality)
-{
-    SharedStore::setValue(SharedStore::Key::transcriptionQuality, quality);
-}
-
 // ---- quota ----
 
 std::optional<QString> AppState::quotaTier() const
@@ -398,7 +323,8 @@ void AppState::toggle(bool insert)
 
 bool AppState::englishFirstPossible() const
 {
-    return dictationLanguage() == DictationLanguage::amharicEnglish && fastEnglishFirst()
+    return SharedStore::dictationLanguage() == DictationLanguage::amharicEnglish
+        && SharedStore::value(SharedStore::Key::fastEnglishFirst)
         && localEnglishState().kind == LocalEnglishState::Kind::ready;
 }
 
@@ -432,8 +358,8 @@ void AppState::start(bool insert)
     const bool englishFirst = englishFirstPossible();
     reloadQuota();
 
-    const auto allowance
-        = RecordingCeiling::decide(dictationLanguage() != DictationLanguage::english, availableSeconds(), englishFirst);
+    const auto allowance = RecordingCeiling::decide(
+        SharedStore::dictationLanguage() != DictationLanguage::english, availableSeconds(), englishFirst);
     if (!allowance) {
         setStatus(AppStatus::error(limitReachedMessage()));
         return;
@@ -455,7 +381,8 @@ void AppState::start(bool insert)
     setIsRecording(true);
     startCeilingTimer(allowance->reason, allowance->seconds);
     // The decoder loads while the user speaks, so the transcript waits no longer for it.
-    if ((englishFirst || dictationLanguage() == DictationLanguage::english) && m_english->transcriberAvailable())
+    if ((englishFirst || SharedStore::dictationLanguage() == DictationLanguage::english)
+        && m_english->transcriberAvailable())
         m_english->transcriber().prepareForUse();
 }
 
@@ -555,7 +482,7 @@ QCoro::Task<> AppState::deliverToUser(QString text, bool insert)
     } else {
         setLastDelivery(Delivery::shownInWindow);
     }
-    if (autoCopy())
+    if (SharedStore::autoCopy())
         TranscriptDelivery::copy(platform, text);
     // Idle only now: the pill reads the delivery when the status turns idle, and a paste takes a
     // moment (modifiers released, target raised), long enough to show "Ready" before "Pasted".
@@ -571,7 +498,7 @@ QCoro::Task<std::optional<QString>> AppState::transcribeAndDeliver(
     }
     // The report's flow is fixed by what this transcription was when it began.
     const bool fromFile = pendingSourceFileName.has_value();
-    if (dictationLanguage() == DictationLanguage::english)
+    if (SharedStore::dictationLanguage() == DictationLanguage::english)
         co_return co_await englishOnlyRoute(std::move(samples), insert, duration, stoppedAt, fromFile);
     if (allowEnglishFirst && englishFirstPossible()) {
         QPointer<AppState> self(this);
@@ -617,7 +544,7 @@ QCoro::Task<std::optional<QString>> AppState::transcribeWithCloud(
 
     QString text = raw;
     std::optional<qint64> correctMs;
-    if (useCorrection()) {
+    if (SharedStore::value(SharedStore::Key::useCorrection)) {
         const double t2 = MonotonicClock::uptimeSeconds();
         text = co_await m_cloud.correct(raw);
         if (!self)

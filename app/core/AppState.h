@@ -37,8 +37,8 @@ struct Platform;
 
 // The one dictation session of the process: owns a dictation from the shortcut to the delivered
 // text, picks the engine and publishes the state the windows render. The quota, on-device
-// English readiness and file jobs are its parts; settings live in the shared store and are
-// published here as they change. Main thread only.
+// English readiness and file jobs are its parts. Settings live in the shared store: views bind
+// the keys themselves, and the session reads them where it decides. Main thread only.
 class AppState : public QObject {
     Q_OBJECT
 
@@ -119,15 +119,6 @@ public:
     Q_PROPERTY(AppState::Delivery lastDelivery READ lastDelivery NOTIFY lastDeliveryChanged)
     Q_PROPERTY(
         std::optional<RecordingCeiling::Reason> stoppedAtCeiling READ stoppedAtCeiling NOTIFY stoppedAtCeilingChanged)
-    Q_PROPERTY(bool useCorrection READ useCorrection WRITE setUseCorrection NOTIFY useCorrectionChanged)
-    Q_PROPERTY(DictationLanguage dictationLanguage READ dictationLanguage WRITE setDictationLanguage NOTIFY
-            dictationLanguageChanged)
-    Q_PROPERTY(bool fastEnglishFirst READ fastEnglishFirst WRITE setFastEnglishFirst NOTIFY fastEnglishFirstChanged)
-    Q_PROPERTY(
-        bool dataSharingConsent READ dataSharingConsent WRITE setDataSharingConsent NOTIFY dataSharingConsentChanged)
-    Q_PROPERTY(bool autoCopy READ autoCopy WRITE setAutoCopy NOTIFY autoCopyChanged)
-    Q_PROPERTY(MeravoxTranscriptionQuality transcriptionQuality READ transcriptionQuality WRITE setTranscriptionQuality
-            NOTIFY transcriptionQualityChanged)
     Q_PROPERTY(std::optional<QString> quotaTier READ quotaTier NOTIFY quotaChanged)
     Q_PROPERTY(std::optional<qint64> quotaLimitSeconds READ quotaLimitSeconds NOTIFY quotaChanged)
     Q_PROPERTY(std::optional<qint64> quotaRemainingSeconds READ quotaRemainingSeconds NOTIFY quotaChanged)
@@ -149,12 +140,6 @@ public:
     QList<TranscriptionEntry> transcriptions() const;
     Delivery lastDelivery() const { return m_lastDelivery; }
     std::optional<RecordingCeiling::Reason> stoppedAtCeiling() const { return m_stoppedAtCeiling; }
-    bool useCorrection() const;
-    DictationLanguage dictationLanguage() const;
-    bool fastEnglishFirst() const;
-    bool dataSharingConsent() const;
-    bool autoCopy() const;
-    MeravoxTranscriptionQuality transcriptionQuality() const;
     std::optional<QString> quotaTier() const;
     std::optional<qint64> quotaLimitSeconds() const;
     std::optional<qint64> quotaRemainingSeconds() const;
@@ -167,15 +152,6 @@ public:
     std::optional<QString> shortcutNotice() const { return m_shortcutNotice; }
     std::optional<FileDropSource> fileDropTargeted() const { return m_fileDropTargeted; }
 
-    // Settings: each writes itself through to the shared store; the change signals follow the
-    // store, so another process's change is published too.
-    void setUseCorrection(bool on);
-    void setDictationLanguage(DictationLanguage language);
-    void setFastEnglishFirst(bool on);
-    // Also reports the choice to the backend.
-    void setDataSharingConsent(bool consent);
-    void setAutoCopy(bool on);
-    void setTranscriptionQuality(MeravoxTranscriptionQuality quality);
     void setFileDropTargeted(std::optional<FileDropSource> source);
 
     // The session's parts, for the views that bind to them.
@@ -255,12 +231,6 @@ signals:
     void transcriptionsChanged();
     void lastDeliveryChanged();
     void stoppedAtCeilingChanged();
-    void useCorrectionChanged();
-    void dictationLanguageChanged();
-    void fastEnglishFirstChanged();
-    void dataSharingConsentChanged();
-    void autoCopyChanged();
-    void transcriptionQualityChanged();
     void quotaChanged();
     void localEnglishStateChanged();
     void fileJobActiveChanged();
@@ -274,7 +244,6 @@ signals:
     void popoverRequested();
 
 private:
-    void onSettingChanged(const QString& key);
     void setIsRecording(bool recording);
     void startCeilingTimer(RecordingCeiling::Reason reason, double seconds);
     void cancelCeilingTimer();

@@ -8,6 +8,7 @@
 #include "cloud/MonotonicClock.h"
 #include "kit/audio/CaptureRate.h"
 #include "kit/log/Log.h"
+#include "kit/store/SharedStore.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ QCoro::Task<std::optional<QString>> FileJobQueue::runFileJob(QUrl url, AppState:
     session.reloadQuota();
 
     const FileJobs::QuotaDecision decision = FileJobs::decideQuota(
-        session.dictationLanguage() != DictationLanguage::english, session.availableSeconds(), fileSeconds);
+        SharedStore::dictationLanguage() != DictationLanguage::english, session.availableSeconds(), fileSeconds);
     double limit = decision.seconds;
     switch (decision.kind) {
     case FileJobs::QuotaDecision::Kind::refuse:

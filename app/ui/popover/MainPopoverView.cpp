@@ -63,7 +63,7 @@ MainPopoverView::MainPopoverView(AppState& appState, QWidget* parent)
 
     m_transcriptBox = new TranscriptBox(appState.platform().clipboard.get(), this);
     m_filePromptCard = new FilePromptCard(appState, this);
-    m_languageChips = new LanguageChips(appState, this);
+    m_languageChips = new LanguageChips(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(sideMargin, 12, sideMargin, 14);

@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 
 #include "app/core/RecordingCeiling.h"
+#include "kit/store/SharedStore.h"
 
 #include <QTest>
 
@@ -58,7 +59,7 @@ TEST_F(SessionTest, StartArmsTheCeilingForTheLanguageAndBalance)
         SCOPED_TRACE(c.name);
         storeQuota(QStringLiteral("account"), c.remaining, c.credit);
         makeSession();
-        session->setDictationLanguage(c.language);
+        SharedStore::setValue(SharedStore::Key::languageMode, c.language);
         session->start(true);
         EXPECT_EQ(session->isRecording(), c.expect.has_value());
         EXPECT_EQ(session->armedCeiling(), c.expect);
@@ -72,7 +73,7 @@ TEST_F(SessionTest, CeilingStopsTheRecordingWithItsReason)
     storeQuota(QStringLiteral("account"), 3);
     backend.setReply(FakeBackend::Call::transcribe, FakeBackend::Reply::text(QStringLiteral("until the end")));
     makeSession();
-    session->setDictationLanguage(AppState::DictationLanguage::amharic);
+    SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
     recorder->samples = toneSamples(2);
     session->start(true);
     ASSERT_EQ(session->armedCeiling(), (Allowance {Reason::dailyBalance, 2}));
@@ -94,7 +95,7 @@ TEST_F(SessionTest, UserStopBeforeTheCeilingLeavesNoReason)
 {
     storeQuota(QStringLiteral("account"), 3);
     makeSession();
-    session->setDictationLanguage(AppState::DictationLanguage::amharic);
+    SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
     recorder->samples = toneSamples(1);
     session->start(true);
     QTest::qWait(1000);

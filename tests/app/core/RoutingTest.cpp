@@ -39,7 +39,7 @@ protected:
     void makeReadySession(AppState::DictationLanguage language)
     {
         makeSession();
-        session->setDictationLanguage(language);
+        SharedStore::setValue(SharedStore::Key::languageMode, language);
         ASSERT_TRUE(runTask(session->ensureLocalEnglish()));
         ASSERT_EQ(session->localEnglishState(), EnglishState::ready());
     }
@@ -296,10 +296,10 @@ TEST_F(Routing, PreparationsAreSharedAndStartedByALanguageChange)
     makeSession();
     ASSERT_EQ(session->localEnglishState(), EnglishState::unknown());
 
-    session->setDictationLanguage(AppState::DictationLanguage::english);
+    SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::english);
     EXPECT_EQ(session->localEnglishState(), EnglishState::preparing());
     // Going back to Amharic does not stop it, and later callers join it instead of probing again.
-    session->setDictationLanguage(AppState::DictationLanguage::amharic);
+    SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
     EXPECT_EQ(session->localEnglishState(), EnglishState::preparing());
     EXPECT_TRUE(runTask(session->ensureLocalEnglish()));
     EXPECT_EQ(session->localEnglishState(), EnglishState::ready());
