@@ -73,7 +73,6 @@ AppState::AppState(Collaborators collaborators, QObject* parent)
     if (!m_history)
         m_history = std::make_unique<TranscriptionHistory>();
     connect(m_history.get(), &TranscriptionHistory::changed, this, &AppState::transcriptionsChanged);
-    connect(&SettingsNotifier::instance(), &SettingsNotifier::changed, this, &AppState::onSettingChanged);
     // Once per run of failures (the history keeps the entries and retries with the next save).
     connect(m_history.get(), &TranscriptionHistory::saveFailed, this, [this](const QString& reason) {
         setStatus(AppStatus::error(tr("Couldn't save your history: %1").arg(reason)));
@@ -84,6 +83,18 @@ AppState::AppState(Collaborators collaborators, QObject* parent)
         {collaborators.englishTranscriber, std::move(collaborators.relaunch), [this] { return isDictating(); },
             collaborators.observeWake, collaborators.englishProbeLimit, collaborators.englishStuckLimit},
         this);
+    // Whether on-device English is wanted follows the language and the English-first choice.
+    SettingsNotifier& settings = SettingsNotifier::instance();
+    settings.watch(SharedStore::Key::languageMode, this, [this] { m_english->refresh(); });
+    settings.watch(SharedStore::Key::fastEnglishFirst, this, [this] { m_english->refresh(); });
+    // Each change of mind is reported once, whichever window made it; nobody waits for the report.
+    settings.watch(SharedStore::Key::dataSharingConsent, this,
+        [this, reported = SharedStore::value(SharedStore::Key::dataSharingConsent)](bool consent) mutable {
+            if (consent == reported)
+                return;
+            reported = consent;
+            m_cloud.recordConsent(consent, QStringLiteral("linux"));
+        });
     m_fileJobs = new FileJobQueue(*this);
     m_ceiling = new CeilingTimer(this);
     connect(m_ceiling, &CeilingTimer::reached, this, &AppState::onCeilingReached);
@@ -194,92 +205,6 @@ void AppState::setFileNote(std::optional<QString> note)
     publish(m_fileNote, std::move(note), &AppState::fileNoteChanged);
 }
 
-// ---- settings ----
-
-void AppState::onSettingChanged(const QString& key)
-{
-    using namespace SharedStore;
-    if (key == Key::useCorrection.key()) {
-        emit useCorrectionChanged();
-    } else if (key == Key::languageMode.key()) {
-        emit dictationLanguageChanged();
-        m_english->refresh();
-    } else if (key == Key::fastEnglishFirst.key()) {
-        emit fastEnglishFirstChanged();
-        m_english->refresh();
-    } else if (key == Key::dataSharingConsent.key()) {
-        emit dataSharingConsentChanged();
-    } else if (key == Key::autoCopy.key()) {
-        emit autoCopyChanged();
-    } else if (key == Key::transcriptionQuality.key()) {
-        emit transcriptionQualityChanged();
-    }
-}
-
-bool AppState::useCorrection() const
-{
-    return SharedStore::value(SharedStore::Key::useCorrection);
-}
-
-AppState::DictationLanguage AppState::dictationLanguage() const
-{
-    return SharedStore::dictationLanguage();
-}
-
-bool AppState::fastEnglishFirst() const
-{
-    return SharedStore::value(SharedStore::Key::fastEnglishFirst);
-}
-
-bool AppState::dataSharingConsent() const
-{
-    return SharedStore::value(SharedStore::Key::dataSharingConsent);
-}
-
-bool AppState::autoCopy() const
-{
-    return SharedStore::autoCopy();
-}
-
-MeravoxTranscriptionQuality AppState::transcriptionQuality() const
-{
-    return SharedStore::transcriptionQuality();
-}
-
-void AppState::setUseCorrection(bool on)
-{
-    SharedStore::setValue(SharedStore::Key::useCorrection, on);
-}
-
-void AppState::setDictationLanguage(DictationLanguage language)
-{
-    SharedStore::setValue(SharedStore::Key::languageMode, language);
-}
-
-void AppState::setFastEnglishFirst(bool on)
-{
-    SharedStore::setValue(SharedStore::Key::fastEnglishFirst, on);
-}
-
-void AppState::setDataSharingConsent(bool consent)
-{
-    if (dataSharingConsent() == consent)
-        return;
-    SharedStore::setValue(SharedStore::Key::dataSharingConsent, consent);
-    // Nobody waits for the report; it runs on its own.
-    m_cloud.recordConsent(consent, QStringLiteral("linux"));
-}
-
-void AppState::setAutoCopy(bool on)
-{
-    SharedStore::setValue(SharedStore::Key::autoCopy, on);
-}
-
-void AppState::setTranscriptionQuality(MeravoxTranscriptionQuality quality)
-{
-    SharedStore::setValue(SharedStore::Key::transcriptionQuality, quality);
-}
-
 // ---- dictation ----
 
 void AppState::toggle(bool insert)
@@ -292,7 +217,8 @@ void AppState::toggle(bool insert)
 
 bool AppState::englishFirstPossible() const
 {
-    return dictationLanguage() == DictationLanguage::amharicEnglish && fastEnglishFirst()
+    return SharedStore::dictationLanguage() == DictationLanguage::amharicEnglish
+        && SharedStore::value(SharedStore::Key::fastEnglishFirst)
         && m_english->state().kind == LocalEnglishState::Kind::ready;
 }
 
@@ -327,7 +253,7 @@ void AppState::start(bool insert)
     m_quota->reload();
 
     const auto allowance = RecordingCeiling::decide(
-        dictationLanguage() != DictationLanguage::english, m_quota->availableSeconds(), englishFirst);
+        SharedStore::dictationLanguage() != DictationLanguage::english, m_quota->availableSeconds(), englishFirst);
     if (!allowance) {
         setStatus(AppStatus::error(m_quota->limitReachedMessage()));
         return;
@@ -349,7 +275,8 @@ void AppState::start(bool insert)
     setIsRecording(true);
     m_ceiling->arm(*allowance);
     // The decoder loads while the user speaks, so the transcript waits no longer for it.
-    if ((englishFirst || dictationLanguage() == DictationLanguage::english) && m_english->transcriberAvailable())
+    if ((englishFirst || SharedStore::dictationLanguage() == DictationLanguage::english)
+        && m_english->transcriberAvailable())
         m_english->transcriber().prepareForUse();
 }
 
@@ -411,7 +338,7 @@ QCoro::Task<> AppState::deliverToUser(QString text, bool insert)
     } else {
         setLastDelivery(Delivery::shownInWindow);
     }
-    if (autoCopy())
+    if (SharedStore::autoCopy())
         TranscriptDelivery::copy(platform, text);
     // Idle only now: the pill reads the delivery when the status turns idle, and a paste takes a
     // moment (modifiers released, target raised), long enough to show "Ready" before "Pasted".
@@ -425,7 +352,7 @@ QCoro::Task<std::optional<QString>> AppState::transcribeAndDeliver(
         setStatus(AppStatus::error(tr("No audio captured. Try again.")));
         co_return std::nullopt;
     }
-    if (dictationLanguage() == DictationLanguage::english)
+    if (SharedStore::dictationLanguage() == DictationLanguage::english)
         co_return co_await englishOnlyRoute(std::move(samples), std::move(request));
     if (request.allowEnglishFirst && englishFirstPossible()) {
         QPointer<AppState> self(this);
@@ -469,7 +396,7 @@ QCoro::Task<std::optional<QString>> AppState::transcribeWithCloud(
 
     QString text = raw;
     std::optional<qint64> correctMs;
-    if (useCorrection()) {
+    if (SharedStore::value(SharedStore::Key::useCorrection)) {
         const double t2 = MonotonicClock::uptimeSeconds();
         text = co_await m_cloud.correct(raw);
         if (!self)

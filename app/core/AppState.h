@@ -44,7 +44,8 @@ struct Platform;
 // The one dictation session of the process: owns a dictation from the shortcut to the delivered
 // text, picks the engine and publishes the state the windows render. The quota, on-device
 // English readiness and file jobs are its parts, which views bind to directly; the parts write
-// the published state through SessionPublisher. Main thread only.
+// the published state through SessionPublisher. Settings live in the shared store: views bind the
+// keys themselves, and the session reads them where it decides. Main thread only.
 class AppState : public QObject, public SessionPublisher {
     Q_OBJECT
 
@@ -102,15 +103,6 @@ public:
     Q_PROPERTY(Delivery lastDelivery READ lastDelivery NOTIFY lastDeliveryChanged)
     Q_PROPERTY(
         std::optional<RecordingCeiling::Reason> stoppedAtCeiling READ stoppedAtCeiling NOTIFY stoppedAtCeilingChanged)
-    Q_PROPERTY(bool useCorrection READ useCorrection WRITE setUseCorrection NOTIFY useCorrectionChanged)
-    Q_PROPERTY(DictationLanguage dictationLanguage READ dictationLanguage WRITE setDictationLanguage NOTIFY
-            dictationLanguageChanged)
-    Q_PROPERTY(bool fastEnglishFirst READ fastEnglishFirst WRITE setFastEnglishFirst NOTIFY fastEnglishFirstChanged)
-    Q_PROPERTY(
-        bool dataSharingConsent READ dataSharingConsent WRITE setDataSharingConsent NOTIFY dataSharingConsentChanged)
-    Q_PROPERTY(bool autoCopy READ autoCopy WRITE setAutoCopy NOTIFY autoCopyChanged)
-    Q_PROPERTY(MeravoxTranscriptionQuality transcriptionQuality READ transcriptionQuality WRITE setTranscriptionQuality
-            NOTIFY transcriptionQualityChanged)
     Q_PROPERTY(bool fileJobActive READ fileJobActive NOTIFY fileJobActiveChanged)
     Q_PROPERTY(std::optional<FilePrompt> pendingFilePrompt READ pendingFilePrompt NOTIFY pendingFilePromptChanged)
     Q_PROPERTY(std::optional<QString> fileNote READ fileNote NOTIFY fileNoteChanged)
@@ -123,26 +115,11 @@ public:
     QList<TranscriptionEntry> transcriptions() const;
     Delivery lastDelivery() const { return m_lastDelivery; }
     std::optional<RecordingCeiling::Reason> stoppedAtCeiling() const { return m_stoppedAtCeiling; }
-    bool useCorrection() const;
-    DictationLanguage dictationLanguage() const;
-    bool fastEnglishFirst() const;
-    bool dataSharingConsent() const;
-    bool autoCopy() const;
-    MeravoxTranscriptionQuality transcriptionQuality() const;
     bool fileJobActive() const { return m_fileJobActive; }
     std::optional<FilePrompt> pendingFilePrompt() const { return m_pendingFilePrompt; }
     std::optional<QString> fileNote() const { return m_fileNote; }
     std::optional<QString> shortcutNotice() const { return m_shortcutNotice; }
 
-    // Settings: each writes itself through to the shared store; the change signals follow the
-    // store, so another process's change is published too.
-    void setUseCorrection(bool on);
-    void setDictationLanguage(DictationLanguage language);
-    void setFastEnglishFirst(bool on);
-    // Also reports the choice to the backend.
-    void setDataSharingConsent(bool consent);
-    void setAutoCopy(bool on);
-    void setTranscriptionQuality(MeravoxTranscriptionQuality quality);
 
     // The session's parts, for the views that bind to them.
     QuotaModel& quota() const { return *m_quota; }
@@ -178,12 +155,6 @@ signals:
     void transcriptionsChanged();
     void lastDeliveryChanged();
     void stoppedAtCeilingChanged();
-    void useCorrectionChanged();
-    void dictationLanguageChanged();
-    void fastEnglishFirstChanged();
-    void dataSharingConsentChanged();
-    void autoCopyChanged();
-    void transcriptionQualityChanged();
     void fileJobActiveChanged();
     void pendingFilePromptChanged();
     void fileNoteChanged();
@@ -202,8 +173,6 @@ private:
 
     // Assigns a published field and tells its watchers, unless it is unchanged.
     template <typename T, typename Signal> void publish(T& field, T value, Signal changed);
-
-    void onSettingChanged(const QString& key);
     void setIsRecording(bool recording);
     void onCeilingReached(RecordingCeiling::Reason reason);
     bool isThisApplication(const std::optional<RunningApplication>& application) const;

@@ -8,6 +8,7 @@
 #include "cloud/MonotonicClock.h"
 #include "kit/audio/CaptureRate.h"
 #include "kit/log/Log.h"
+#include "kit/store/SharedStore.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ QCoro::Task<std::optional<QString>> FileJobQueue::runFileJob(QUrl url, AppState:
     quota.reload();
 
     const FileJobs::QuotaDecision decision = FileJobs::decideQuota(
-        session.dictationLanguage() != DictationLanguage::english, quota.availableSeconds(), fileSeconds);
+        SharedStore::dictationLanguage() != DictationLanguage::english, quota.availableSeconds(), fileSeconds);
     double limit = decision.seconds;
     switch (decision.kind) {
     case FileJobs::QuotaDecision::Kind::refuse:

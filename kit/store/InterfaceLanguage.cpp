@@ -16,10 +16,7 @@ InterfaceLanguage::InterfaceLanguage()
 {
     refresh();
     // Another window or process may switch the language: follow it at once.
-    connect(&SettingsNotifier::instance(), &SettingsNotifier::changed, this, [this](const QString& key) {
-        if (key == SharedStore::Key::uiLanguage.key())
-            refresh();
-    });
+    SettingsNotifier::instance().watch(SharedStore::Key::uiLanguage, this, [this] { refresh(); });
 }
 
 void InterfaceLanguage::setLanguage(const QString& code)

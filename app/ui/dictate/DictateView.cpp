@@ -175,10 +175,7 @@ DictateView::DictateView(
     connect(&appState, &AppState::statusChanged, this, &DictateView::refreshButtons);
     connect(&appState, &AppState::fileJobActiveChanged, this, &DictateView::refreshButtons);
     connect(&appState, &AppState::lastTranscriptChanged, this, &DictateView::takeTranscript);
-    connect(&SettingsNotifier::instance(), &SettingsNotifier::changed, this, [this](const QString& key) {
-        if (key == QLatin1String(SharedStore::Key::shortcut.name))
-            retranslate();
-    });
+    SettingsNotifier::instance().watch(SharedStore::Key::shortcut, this, [this] { retranslate(); });
     retranslate();
     takeTranscript();
 }

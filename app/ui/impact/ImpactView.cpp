@@ -104,10 +104,7 @@ ImpactView::ImpactView(TranscriptionHistory& history, QWidget* parent)
 
     connect(m_picker, &PeriodPicker::periodChanged, this, &ImpactView::refresh);
     connect(&history, &TranscriptionHistory::changed, this, &ImpactView::refresh);
-    connect(&SettingsNotifier::instance(), &SettingsNotifier::changed, this, [this](const QString& key) {
-        if (key == QLatin1String(SharedStore::Key::dataSharingConsent.name))
-            refresh();
-    });
+    SettingsNotifier::instance().watch(SharedStore::Key::dataSharingConsent, this, [this] { refresh(); });
     connect(m_emptyHint, &QPushButton::clicked, this, &ImpactView::dictateRequested);
     refresh();
 }

@@ -12,6 +12,7 @@
 #include "app/ui/onboarding/PermissionCard.h"
 #include "app/ui/onboarding/ProgressDots.h"
 #include "app/ui/popover/PopoverStyle.h"
+#include "app/ui/settings/SettingsBinding.h"
 #include "app/ui/shortcut/ShortcutRecorder.h"
 #include "app/ui/shortcut/ShortcutRecorderBinding.h"
 #include "app/ui/shortcut/ShortcutWayOffer.h"
@@ -142,18 +143,14 @@ OnboardingView::OnboardingView(AppState& appState, Desktop desktop, QWidget* par
     connect(m_back, &QPushButton::clicked, this, [this] { setPage(m_page - 1); });
     connect(m_language, &QPushButton::clicked, this, &OnboardingView::switchLanguage);
     connect(m_bottom, &QPushButton::clicked, this, &OnboardingView::advance);
-    connect(m_keepPrivate, &ChoiceCard::clicked, this, [this] { m_appState.setDataSharingConsent(false); });
-    connect(m_share, &ChoiceCard::clicked, this, [this] { m_appState.setDataSharingConsent(true); });
-    connect(&m_appState, &AppState::dataSharingConsentChanged, this, &OnboardingView::refresh);
+    SettingsBinding::bindChoice(*m_keepPrivate, SharedStore::Key::dataSharingConsent, false);
+    SettingsBinding::bindChoice(*m_share, SharedStore::Key::dataSharingConsent, true);
     connect(m_micCard, &PermissionCard::actionRequested, this, &OnboardingView::checkMicrophone);
     connect(m_typingCard, &PermissionCard::actionRequested, this, [this] {
         if (m_desktop.askTypingConsent)
             m_desktop.askTypingConsent();
     });
-    connect(&SettingsNotifier::instance(), &SettingsNotifier::changed, this, [this](const QString& key) {
-        if (key == QLatin1String(SharedStore::Key::shortcut.name))
-            retranslate();
-    });
+    SettingsNotifier::instance().watch(SharedStore::Key::shortcut, this, [this] { retranslate(); });
     m_poll.setInterval(pollInterval);
     connect(&m_poll, &QTimer::timeout, this, &OnboardingView::pollPermissions);
 
@@ -364,9 +361,6 @@ void OnboardingView::refresh()
     m_dots->setIndex(m_page);
     m_pages->setCurrentIndex(m_page);
 
-    const bool sharing = m_appState.dataSharingConsent();
-    m_keepPrivate->setChecked(!sharing);
-    m_share->setChecked(sharing);
     refreshPermissions();
 
     switch (m_page) {

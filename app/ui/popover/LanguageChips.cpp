@@ -1,50 +1,45 @@
 #include "app/ui/popover/LanguageChips.h"
 
 #include "app/ui/popover/Chip.h"
+#include "app/ui/settings/SettingsBinding.h"
+#include "kit/store/DictationLanguage.h"
+#include "kit/store/SettingsKeys.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 
 namespace {
 
-constexpr AppState::DictationLanguage languages[] = {AppState::DictationLanguage::amharic,
-    AppState::DictationLanguage::amharicEnglish, AppState::DictationLanguage::english};
+constexpr DictationLanguage languages[]
+    = {DictationLanguage::amharic, DictationLanguage::amharicEnglish, DictationLanguage::english};
 
 } // namespace
 
-LanguageChips::LanguageChips(AppState& appState, QWidget* parent)
+LanguageChips::LanguageChips(QWidget* parent)
     : QWidget(parent)
-    , m_appState(appState)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    for (const AppState::DictationLanguage language : languages) {
+    for (const DictationLanguage language : languages) {
         auto* chip = new Chip(this);
         // A chip is a choice, not a toggle: pressing the selected one keeps it selected.
-        connect(chip, &QAbstractButton::clicked, this, [this, language] {
-            m_appState.setDictationLanguage(language);
-            refresh();
-        });
+        SettingsBinding::bindChoice(*chip, SharedStore::Key::languageMode, language);
         layout->addWidget(chip);
         m_chips << chip;
     }
-    connect(&m_appState, &AppState::dictationLanguageChanged, this, &LanguageChips::refresh);
-    refresh();
+    retranslate();
 }
 
-void LanguageChips::refresh()
+void LanguageChips::retranslate()
 {
-    for (qsizetype i = 0; i < m_chips.size(); ++i) {
-        const AppState::DictationLanguage language = languages[i];
-        m_chips[i]->setText(AppState::displayName(language));
-        m_chips[i]->setChecked(language == m_appState.dictationLanguage());
-    }
+    for (qsizetype i = 0; i < m_chips.size(); ++i)
+        m_chips[i]->setText(displayName(languages[i]));
 }
 
 void LanguageChips::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
-        refresh();
+        retranslate();
     QWidget::changeEvent(event);
 }

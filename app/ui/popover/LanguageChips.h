@@ -1,19 +1,16 @@
 #pragma once
 
-#include "app/core/AppState.h"
-
 #include <QList>
 #include <QWidget>
 
 class Chip;
 
-// One chip per dictation language, bound to the session's dictationLanguage.
+// One chip per dictation language, bound to the dictation-language setting.
 class LanguageChips : public QWidget {
     Q_OBJECT
 public:
-    explicit LanguageChips(AppState& appState, QWidget* parent = nullptr);
+    explicit LanguageChips(QWidget* parent = nullptr);
 
-    AppState::DictationLanguage selection() const { return m_appState.dictationLanguage(); }
     // In declaration order of the languages.
     const QList<Chip*>& chips() const { return m_chips; }
 
@@ -21,8 +18,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void refresh();
+    void retranslate();
 
-    AppState& m_appState;
     QList<Chip*> m_chips;
 };

@@ -66,7 +66,7 @@ MainPopoverView::MainPopoverView(
 
     m_transcriptBox = new TranscriptBox(&clipboard, this);
     m_filePromptCard = new FilePromptCard(appState, this);
-    m_languageChips = new LanguageChips(appState, this);
+    m_languageChips = new LanguageChips(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(sideMargin, 12, sideMargin, 14);

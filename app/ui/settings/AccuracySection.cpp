@@ -1,30 +1,21 @@
 #include "app/ui/settings/AccuracySection.h"
 
-#include "app/core/AppState.h"
+#include "app/ui/settings/SettingsBinding.h"
 #include "app/ui/settings/ToggleRow.h"
+#include "kit/store/SettingsKeys.h"
 
 #include <QVBoxLayout>
 
-AccuracySection::AccuracySection(AppState& appState, QWidget* parent)
+AccuracySection::AccuracySection(QWidget* parent)
     : SettingsSection(parent)
-    , m_appState(appState)
 {
     m_autoCopy = new ToggleRow(this);
     m_addPunctuation = new ToggleRow(this);
     body()->addWidget(m_autoCopy);
     body()->addWidget(m_addPunctuation);
-    connect(m_autoCopy, &ToggleRow::toggled, &appState, &AppState::setAutoCopy);
-    connect(m_addPunctuation, &ToggleRow::toggled, &appState, &AppState::setUseCorrection);
-    connect(&appState, &AppState::autoCopyChanged, this, &AccuracySection::refresh);
-    connect(&appState, &AppState::useCorrectionChanged, this, &AccuracySection::refresh);
+    SettingsBinding::bindToggle(*m_autoCopy, SharedStore::Key::autoCopy);
+    SettingsBinding::bindToggle(*m_addPunctuation, SharedStore::Key::useCorrection);
     retranslate();
-    refresh();
-}
-
-void AccuracySection::refresh()
-{
-    m_autoCopy->setOn(m_appState.autoCopy());
-    m_addPunctuation->setOn(m_appState.useCorrection());
 }
 
 void AccuracySection::retranslate()

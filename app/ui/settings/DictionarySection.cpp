@@ -46,10 +46,9 @@ DictionarySection::DictionarySection(QWidget* parent)
         refresh();
     });
     // The editor adds words and kept spellings too, also from another process.
-    connect(&SettingsNotifier::instance(), &SettingsNotifier::changed, this, [this](const QString& key) {
-        if (key == SharedStore::Key::dictionary.key() || key == SharedStore::Key::spellKeptWords.key())
-            refresh();
-    });
+    SettingsNotifier& settings = SettingsNotifier::instance();
+    settings.watch(SharedStore::Key::dictionary, this, [this] { refresh(); });
+    settings.watch(SharedStore::Key::spellKeptWords, this, [this] { refresh(); });
     retranslate();
 }
 

@@ -6,8 +6,12 @@
 #include "app/ui/popover/LanguageChips.h"
 #include "app/ui/popover/PopoverStyle.h"
 #include "app/ui/settings/LocalModelRow.h"
+#include "app/ui/settings/SettingsBinding.h"
 #include "app/ui/settings/ToggleRow.h"
 #include "kit/store/InterfaceLanguage.h"
+#include "kit/store/SettingsKeys.h"
+#include "kit/store/SettingsNotifier.h"
+#include "kit/store/SharedStore.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +20,6 @@
 
 LanguageSection::LanguageSection(AppState& appState, QWidget* parent)
     : SettingsSection(parent)
-    , m_appState(appState)
 {
     m_appLanguageTitle = new QLabel(this);
     // The language names are written in their own language, whatever the interface language.
@@ -41,11 +44,11 @@ LanguageSection::LanguageSection(AppState& appState, QWidget* parent)
     appLanguageRow->addStretch();
 
     m_dictationTitle = new QLabel(this);
-    m_dictation = new LanguageChips(appState, this);
+    m_dictation = new LanguageChips(this);
     m_dictationDescription = descriptionLabel(this);
     m_modelRow = new LocalModelRow(appState.englishReadiness(), this);
     m_fastEnglishFirst = new ToggleRow(this);
-    connect(m_fastEnglishFirst, &ToggleRow::toggled, &appState, &AppState::setFastEnglishFirst);
+    SettingsBinding::bindToggle(*m_fastEnglishFirst, SharedStore::Key::fastEnglishFirst);
 
     m_englishOnlyNotice = new QWidget(this);
     m_englishOnlyTitle = new QLabel(m_englishOnlyNotice);
@@ -59,7 +62,7 @@ LanguageSection::LanguageSection(AppState& appState, QWidget* parent)
     link.setColor(QPalette::ButtonText, PopoverStyle::accent(palette()));
     m_switchToMixed->setPalette(link);
     connect(m_switchToMixed, &QPushButton::clicked, this,
-        [this] { m_appState.setDictationLanguage(DictationLanguage::amharicEnglish); });
+        [] { SharedStore::setValue(SharedStore::Key::languageMode, DictationLanguage::amharicEnglish); });
     auto* notice = new QVBoxLayout(m_englishOnlyNotice);
     notice->setContentsMargins(0, 0, 0, 0);
     notice->setSpacing(4);
@@ -76,8 +79,7 @@ LanguageSection::LanguageSection(AppState& appState, QWidget* parent)
     body()->addWidget(m_fastEnglishFirst);
     body()->addWidget(m_englishOnlyNotice);
 
-    connect(&appState, &AppState::dictationLanguageChanged, this, &LanguageSection::refresh);
-    connect(&appState, &AppState::fastEnglishFirstChanged, this, &LanguageSection::refresh);
+    SettingsNotifier::instance().watch(SharedStore::Key::languageMode, this, [this] { refresh(); });
     connect(&InterfaceLanguage::instance(), &InterfaceLanguage::changed, this, &LanguageSection::refresh);
     retranslate();
 }
@@ -92,7 +94,7 @@ void LanguageSection::refresh()
     const bool amharic = InterfaceLanguage::instance().isAmharic();
     m_amharic->setChecked(amharic);
     m_english->setChecked(!amharic);
-    const DictationLanguage language = m_appState.dictationLanguage();
+    const DictationLanguage language = SharedStore::value(SharedStore::Key::languageMode);
     switch (language) {
     case DictationLanguage::amharic:
         m_dictationDescription->setText(tr("English words are written in Ge'ez script."));
@@ -108,7 +110,6 @@ void LanguageSection::refresh()
     m_modelRow->setVisible(language != DictationLanguage::amharic);
     m_modelRow->refresh();
     m_fastEnglishFirst->setVisible(language == DictationLanguage::amharicEnglish);
-    m_fastEnglishFirst->setOn(m_appState.fastEnglishFirst());
     m_englishOnlyNotice->setVisible(language == DictationLanguage::english);
 }
 

@@ -32,7 +32,6 @@ protected:
     void retranslate() override;
 
 private:
-    AppState& m_appState;
     QLabel* m_appLanguageTitle = nullptr;
     Chip* m_amharic = nullptr;
     Chip* m_english = nullptr;

@@ -73,10 +73,7 @@ MicrophoneSection::MicrophoneSection(AppState& appState, QWidget* parent)
             stopTest();
         m_test->setEnabled(!m_appState.isRecording());
     });
-    connect(&SettingsNotifier::instance(), &SettingsNotifier::changed, this, [this](const QString& key) {
-        if (key == SharedStore::Key::microphone.key())
-            fillList();
-    });
+    SettingsNotifier::instance().watch(SharedStore::Key::microphone, this, [this] { fillList(); });
     retranslate();
     fillList();
 }

@@ -1,25 +1,18 @@
 #include "app/ui/settings/PrivacySection.h"
 
-#include "app/core/AppState.h"
+#include "app/ui/settings/SettingsBinding.h"
 #include "app/ui/settings/ToggleRow.h"
+#include "kit/store/SettingsKeys.h"
 
 #include <QVBoxLayout>
 
-PrivacySection::PrivacySection(AppState& appState, QWidget* parent)
+PrivacySection::PrivacySection(QWidget* parent)
     : SettingsSection(parent)
-    , m_appState(appState)
 {
     m_sharing = new ToggleRow(this);
     body()->addWidget(m_sharing);
-    connect(m_sharing, &ToggleRow::toggled, &appState, &AppState::setDataSharingConsent);
-    connect(&appState, &AppState::dataSharingConsentChanged, this, &PrivacySection::refresh);
+    SettingsBinding::bindToggle(*m_sharing, SharedStore::Key::dataSharingConsent);
     retranslate();
-    refresh();
-}
-
-void PrivacySection::refresh()
-{
-    m_sharing->setOn(m_appState.dataSharingConsent());
 }
 
 void PrivacySection::retranslate()

@@ -36,12 +36,12 @@ SettingsView::SettingsView(AppState& appState, UpdateService* updates, QWidget* 
     m_plan = new PlanSection(appState.quota(), content);
     m_general = new GeneralSection(*platform.loginItem, content);
     m_language = new LanguageSection(appState, content);
-    m_accuracy = new AccuracySection(appState, content);
+    m_accuracy = new AccuracySection(content);
     m_dictionary = new DictionarySection(content);
     m_shortcut = new ShortcutSection(*platform.globalShortcut, content);
     m_microphone = new MicrophoneSection(appState, content);
     m_permissions = new PermissionsSection(appState, content);
-    m_privacy = new PrivacySection(appState, content);
+    m_privacy = new PrivacySection(content);
 #if MERAVOX_UPDATES_ENABLED
     if (updates != nullptr)
         m_updates = new UpdatesSection(*updates, content);

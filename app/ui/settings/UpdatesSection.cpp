@@ -1,7 +1,9 @@
 #include "app/ui/settings/UpdatesSection.h"
 
+#include "app/ui/settings/SettingsBinding.h"
 #include "app/ui/settings/ToggleRow.h"
 #include "app/updates/UpdateService.h"
+#include "kit/store/SettingsKeys.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,8 +16,7 @@ UpdatesSection::UpdatesSection(UpdateService& updates, QWidget* parent)
     m_checkNow = new QPushButton(this);
     body()->addWidget(m_automatic);
     body()->addWidget(m_checkNow, 0, Qt::AlignLeft);
-    connect(m_automatic, &ToggleRow::toggled, &updates, &UpdateService::setAutomaticallyChecksForUpdates);
-    connect(&updates, &UpdateService::automaticallyChecksForUpdatesChanged, this, &UpdatesSection::refresh);
+    SettingsBinding::bindToggle(*m_automatic, SharedStore::Key::autoUpdateCheck);
     connect(m_checkNow, &QPushButton::clicked, &updates, &UpdateService::requestCheck);
     connect(&updates, &UpdateService::canCheckNowChanged, this, &UpdatesSection::refresh);
     retranslate();
@@ -24,7 +25,6 @@ UpdatesSection::UpdatesSection(UpdateService& updates, QWidget* parent)
 
 void UpdatesSection::refresh()
 {
-    m_automatic->setOn(m_updates.automaticallyChecksForUpdates());
     m_checkNow->setEnabled(m_updates.canCheckNow());
 }
 

@@ -3,7 +3,7 @@
 #include "app/platform/GlobalShortcut.h"
 #include "app/ui/Appearance.h"
 #include "kit/store/SettingsKeys.h"
-#include "kit/store/SharedStore.h"
+#include "kit/store/SettingsNotifier.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -86,6 +86,7 @@ ShortcutRecorder::ShortcutRecorder(QWidget* parent)
         else
             startRecording();
     });
+    SettingsNotifier::instance().watch(SharedStore::Key::shortcut, this, [this] { refresh(); });
     refresh();
 }
 
@@ -167,29 +168,18 @@ void ShortcutRecorder::accept(const QKeySequence& chord)
 {
     if (chord == m_chord)
         return;
-    m_previousStored = SharedStore::contains(SharedStore::Key::shortcut)
-        ? std::optional(SharedStore::value(SharedStore::Key::shortcut))
-        : std::nullopt;
     m_previousChord = m_chord;
     m_chord = chord;
-    SharedStore::setValue(SharedStore::Key::shortcut, chord.toString(QKeySequence::PortableText));
     retranslate();
     emit shortcutChanged(chord);
 }
 
 void ShortcutRecorder::refuse(const ShortcutError& error)
 {
-    // Only a chord this recorder stored is taken back; a refusal of anything else leaves it.
-    if (!m_previousChord.isEmpty()
-        && SharedStore::value(SharedStore::Key::shortcut) == m_chord.toString(QKeySequence::PortableText)) {
-        if (m_previousStored)
-            SharedStore::setValue(SharedStore::Key::shortcut, *m_previousStored);
-        else
-            SharedStore::remove(SharedStore::Key::shortcut);
+    // Only a chord this recorder announced is taken back; a refusal of anything else leaves it.
+    if (!m_previousChord.isEmpty())
         m_chord = m_previousChord;
-    }
     m_previousChord = {};
-    m_previousStored.reset();
     m_error = error;
     showMessage(error.description());
     retranslate();

@@ -10,9 +10,10 @@ class QPushButton;
 
 // The dictation shortcut as a button showing its chord. Clicked, the button captures the next
 // chord: Escape (alone) cancels, a chord needs Ctrl, Alt or Super unless it is a function key.
-// A chord is stored under `mvx_shortcut` and announced with shortcutChanged(); whoever holds the
-// global grab takes it at once and answers a refusal with refuse(), which brings the previous
-// chord back and shows why under the button.
+// A chord is announced with shortcutChanged(); whoever holds the global grab takes it at once and
+// stores it (the recorder never writes `mvx_shortcut`), and answers a refusal with refuse(),
+// which shows the previous chord again and why under the button. The button follows the stored
+// chord wherever it is changed.
 //
 // While capturing, the recorder holds the keyboard, so the current shortcut and the window
 // manager's own bindings reach it instead of firing.
@@ -31,13 +32,13 @@ public:
 
     void startRecording();
     void cancelRecording();
-    // Re-reads the stored chord (another window or process may have changed it).
+    // Re-reads the stored chord.
     void refresh();
-    // The chord just announced could not be taken: the previous one is stored and shown again.
+    // The chord just announced could not be taken: the previous one is shown again.
     void refuse(const ShortcutError& error);
 
 signals:
-    // Stored already; the global grab should follow at once.
+    // Not stored yet: the global grab should take it at once, and stores it when it holds it.
     void shortcutChanged(const QKeySequence& chord);
     void recordingChanged(bool recording);
 
@@ -56,8 +57,7 @@ private:
     QPushButton* m_button = nullptr;
     QLabel* m_message = nullptr;
     QKeySequence m_chord;
-    // The stored text before the last change: what refuse() restores (empty: none was stored).
-    std::optional<QString> m_previousStored;
+    // The chord shown before the one last announced: what refuse() shows again.
     QKeySequence m_previousChord;
     bool m_recording = false;
     Qt::KeyboardModifiers m_heldModifiers;

@@ -2,6 +2,7 @@
 
 #include "app/core/CeilingTimer.h"
 #include "app/core/RecordingCeiling.h"
+#include "kit/store/SharedStore.h"
 
 #include <QTest>
 
@@ -81,7 +82,7 @@ TEST_F(SessionTest, StartArmsTheCeilingForTheLanguageAndBalance)
         SCOPED_TRACE(c.name);
         storeQuota(QStringLiteral("account"), c.remaining, c.credit);
         makeSession();
-        session->setDictationLanguage(c.language);
+        SharedStore::setValue(SharedStore::Key::languageMode, c.language);
         session->start(true);
         EXPECT_EQ(session->isRecording(), c.expect.has_value());
         EXPECT_EQ(session->armedCeiling(), c.expect);
@@ -95,7 +96,7 @@ TEST_F(SessionTest, CeilingStopsTheRecordingWithItsReason)
     storeQuota(QStringLiteral("account"), 3);
     backend.setReply(FakeBackend::Call::transcribe, FakeBackend::Reply::text(QStringLiteral("until the end")));
     makeSession();
-    session->setDictationLanguage(AppState::DictationLanguage::amharic);
+    SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
     recorder->samples = toneSamples(2);
     session->start(true);
     ASSERT_EQ(session->armedCeiling(), (Allowance {Reason::dailyBalance, 2}));
@@ -117,7 +118,7 @@ TEST_F(SessionTest, UserStopBeforeTheCeilingLeavesNoReason)
 {
     storeQuota(QStringLiteral("account"), 3);
     makeSession();
-    session->setDictationLanguage(AppState::DictationLanguage::amharic);
+    SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
     recorder->samples = toneSamples(1);
     session->start(true);
     QTest::qWait(1000);

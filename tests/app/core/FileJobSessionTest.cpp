@@ -288,8 +288,8 @@ TEST_F(FileJobSession, PromiseFailureShowsTheNamesUnlessBusy)
 
 TEST_F(FileJobSession, OnlyShortFilesMayBeTranscribedInEnglishOnThisComputerFirst)
 {
-    state->setDictationLanguage(AppState::DictationLanguage::amharicEnglish);
-    state->setFastEnglishFirst(true);
+    SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharicEnglish);
+    SharedStore::setValue(SharedStore::Key::fastEnglishFirst, true);
     ASSERT_TRUE(QTest::qWaitFor(
         [this] { return state->englishReadiness().state() == AppState::LocalEnglishState::ready(); }, 30000));
     const QString shortFile = soxTone(file(QStringLiteral("short.flac")), 90);

@@ -8,6 +8,7 @@
 #include "cloud/AccessTokenProvider.h"
 #include "cloud/auth/AuthService.h"
 #include "cloud/auth/SessionStore.h"
+#include "kit/store/SharedStore.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -54,7 +55,7 @@ protected:
         backend.setAuthSessionLifetime(std::chrono::hours(1));
         accountService = account.get();
         makeSession();
-        session->setDictationLanguage(AppState::DictationLanguage::amharic);
+        SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
         QTest::qWait(2100);
     }
 

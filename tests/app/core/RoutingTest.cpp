@@ -41,7 +41,7 @@ protected:
     void makeReadySession(AppState::DictationLanguage language)
     {
         makeSession();
-        session->setDictationLanguage(language);
+        SharedStore::setValue(SharedStore::Key::languageMode, language);
         ASSERT_TRUE(runTask(session->englishReadiness().ensure()));
         ASSERT_EQ(session->englishReadiness().state(), EnglishState::ready());
     }
@@ -298,10 +298,10 @@ TEST_F(Routing, PreparationsAreSharedAndStartedByALanguageChange)
     makeSession();
     ASSERT_EQ(session->englishReadiness().state(), EnglishState::unknown());
 
-    session->setDictationLanguage(AppState::DictationLanguage::english);
+    SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::english);
     EXPECT_EQ(session->englishReadiness().state(), EnglishState::preparing());
     // Going back to Amharic does not stop it, and later callers join it instead of probing again.
-    session->setDictationLanguage(AppState::DictationLanguage::amharic);
+    SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
     EXPECT_EQ(session->englishReadiness().state(), EnglishState::preparing());
     EXPECT_TRUE(runTask(session->englishReadiness().ensure()));
     EXPECT_EQ(session->englishReadiness().state(), EnglishState::ready());

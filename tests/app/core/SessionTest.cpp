@@ -53,7 +53,7 @@ TEST_P(DictationEnd, EndsIdleOrWithTheUsersText)
     backend.setReply(Call::transcribe, Reply::text(QStringLiteral("selam world")));
     c.arrange(backend, fakes);
     makeSession();
-    session->setDictationLanguage(AppState::DictationLanguage::amharic);
+    SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
 
     dictate(toneSamples(c.seconds), c.insert);
 
@@ -125,7 +125,7 @@ TEST_F(SessionTest, ShortcutWhileTranscribingIsIgnoredAndTheTranscriptStillArriv
     slow.delay = std::chrono::milliseconds(600);
     backend.setReply(Call::transcribe, slow);
     makeSession();
-    session->setDictationLanguage(AppState::DictationLanguage::amharic);
+    SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
     recorder->samples = toneSamples(1);
     session->start(true);
     session->stopAndTranscribe();
@@ -148,7 +148,7 @@ TEST_F(SessionTest, ShortcutWhileTranscribingIsIgnoredAndTheTranscriptStillArriv
 TEST_F(SessionTest, WhileMeravoxIsInFrontTheTranscriptGoesToTheLastOtherApplication)
 {
     makeSession();
-    session->setDictationLanguage(AppState::DictationLanguage::amharic);
+    SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
     const auto editor = FakeWindowTracker::otherApplication(QStringLiteral("libreoffice"), 777);
     fakes.windowTracker->activate(editor);
     fakes.windowTracker->activate(FakeWindowTracker::thisApplication());
@@ -166,7 +166,7 @@ TEST_F(SessionTest, DiscardKeepsNothingAndSendsNothing)
 {
     SharedStore::store().setBool(SharedStore::Key::dataSharingConsent.key(), true);
     makeSession();
-    session->setDictationLanguage(AppState::DictationLanguage::amharic);
+    SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
     recorder->samples = toneSamples(2);
     session->start(true);
     ASSERT_TRUE(session->isRecording());
@@ -193,7 +193,7 @@ TEST_F(SessionTest, ConsentedDictationIsContributedWithTheRawText)
     backend.setReply(Call::transcribe, Reply::text(QStringLiteral("raw words")));
     backend.setReply(Call::correct, Reply::json(200, {{QStringLiteral("text"), QStringLiteral("Corrected words.")}}));
     makeSession();
-    session->setDictationLanguage(AppState::DictationLanguage::amharic);
+    SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
 
     dictate(toneSamples(2));
 
@@ -243,7 +243,7 @@ TEST_F(SessionTest, StartRefusals)
         SCOPED_TRACE(c.name);
         setEnglishInterface(true);
         makeSession();
-        session->setDictationLanguage(AppState::DictationLanguage::amharic);
+        SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
         c.arrange(*recorder);
         session->start(true);
         EXPECT_FALSE(session->isRecording());
@@ -256,7 +256,7 @@ TEST_F(SessionTest, StartRefusals)
 TEST_F(SessionTest, EveryStatusAssignmentNotifiesAndRecordingMovesWithStatus)
 {
     makeSession();
-    session->setDictationLanguage(AppState::DictationLanguage::amharic);
+    SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
     QSignalSpy statusSpy(session.get(), &AppState::statusChanged);
     QList<std::pair<Kind, bool>> seen;
     QObject::connect(session.get(), &AppState::statusChanged, session.get(), [&] {
@@ -281,8 +281,8 @@ TEST_F(SessionTest, AutoCopyDecidesWhatTheClipboardHoldsAfterAPaste)
         fakes.clipboard->content.clear();
         backend.setReply(Call::transcribe, Reply::text(QStringLiteral("ok then")));
         makeSession();
-        session->setDictationLanguage(AppState::DictationLanguage::amharic);
-        session->setAutoCopy(autoCopy);
+        SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
+        SharedStore::setValue(SharedStore::Key::autoCopy, autoCopy);
         dictate(toneSamples(1));
         EXPECT_EQ(session->lastDelivery(), AppState::Delivery::pasted);
         EXPECT_EQ(fakes.clipboard->text(), autoCopy ? QStringLiteral("ok then") : QString());
@@ -297,30 +297,30 @@ TEST_F(SessionTest, SettingsReadTheirDefaultsAndWriteThrough)
     SharedStore::store().setString(SharedStore::Key::languageMode.key(), QStringLiteral("xx"));
     SharedStore::store().setString(SharedStore::Key::transcriptionQuality.key(), QStringLiteral("Fast"));
     makeSession();
-    EXPECT_EQ(session->dictationLanguage(), AppState::DictationLanguage::amharicEnglish);
-    EXPECT_EQ(session->transcriptionQuality(), MeravoxTranscriptionQuality::best);
-    EXPECT_TRUE(session->useCorrection());
-    EXPECT_TRUE(session->fastEnglishFirst());
-    EXPECT_FALSE(session->dataSharingConsent());
-    EXPECT_TRUE(session->autoCopy());
+    EXPECT_EQ(SharedStore::dictationLanguage(), AppState::DictationLanguage::amharicEnglish);
+    EXPECT_EQ(SharedStore::transcriptionQuality(), MeravoxTranscriptionQuality::best);
+    EXPECT_TRUE(SharedStore::value(SharedStore::Key::useCorrection));
+    EXPECT_TRUE(SharedStore::value(SharedStore::Key::fastEnglishFirst));
+    EXPECT_FALSE(SharedStore::value(SharedStore::Key::dataSharingConsent));
+    EXPECT_TRUE(SharedStore::autoCopy());
 
-    session->setDictationLanguage(AppState::DictationLanguage::amharic);
-    session->setUseCorrection(false);
-    session->setAutoCopy(false);
-    session->setTranscriptionQuality(MeravoxTranscriptionQuality::fast);
+    SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
+    SharedStore::setValue(SharedStore::Key::useCorrection, false);
+    SharedStore::setValue(SharedStore::Key::autoCopy, false);
+    SharedStore::setValue(SharedStore::Key::transcriptionQuality, MeravoxTranscriptionQuality::fast);
     makeSession();
-    EXPECT_EQ(session->dictationLanguage(), AppState::DictationLanguage::amharic);
-    EXPECT_FALSE(session->useCorrection());
-    EXPECT_FALSE(session->autoCopy());
-    EXPECT_EQ(session->transcriptionQuality(), MeravoxTranscriptionQuality::fast);
+    EXPECT_EQ(SharedStore::dictationLanguage(), AppState::DictationLanguage::amharic);
+    EXPECT_FALSE(SharedStore::value(SharedStore::Key::useCorrection));
+    EXPECT_FALSE(SharedStore::autoCopy());
+    EXPECT_EQ(SharedStore::transcriptionQuality(), MeravoxTranscriptionQuality::fast);
     EXPECT_EQ(SharedStore::store().stringValue(SharedStore::Key::languageMode.key()), QStringLiteral("am"));
 }
 
 TEST_F(SessionTest, ConsentChangeIsReportedOnceWithTheLinuxSource)
 {
     makeSession();
-    session->setDataSharingConsent(true);
-    session->setDataSharingConsent(true);
+    SharedStore::setValue(SharedStore::Key::dataSharingConsent, true);
+    SharedStore::setValue(SharedStore::Key::dataSharingConsent, true);
     ASSERT_TRUE(waitFor([&] { return !backend.requests(Call::consentEvent).empty(); }));
     QTest::qWait(100);
     const auto events = backend.requests(Call::consentEvent);
@@ -353,14 +353,14 @@ TEST_F(SessionTest, ReloadQuotaReadsTheSnapshot)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         storeQuota(c.tier, c.remaining, c.credit, QDateTime::currentDateTime().addDays(-c.daysAgo));
-        session->setTranscriptionQuality(MeravoxTranscriptionQuality::best);
+        SharedStore::setValue(SharedStore::Key::transcriptionQuality, MeravoxTranscriptionQuality::best);
         session->quota().reload();
         EXPECT_EQ(session->quota().tier(), c.tier);
         EXPECT_EQ(session->quota().remainingSeconds(), c.expectRemaining);
         EXPECT_EQ(session->quota().availableSeconds(), c.expectAvailable);
         EXPECT_EQ(session->quota().bestQualityAllowed(), c.expectBest);
         // Best quality that the snapshot forbids is undone.
-        EXPECT_EQ(session->transcriptionQuality(),
+        EXPECT_EQ(SharedStore::transcriptionQuality(),
             c.expectBest ? MeravoxTranscriptionQuality::best : MeravoxTranscriptionQuality::fast);
         EXPECT_EQ(session->quota().isOutOfQuota(), c.expectAvailable && *c.expectAvailable < 1);
     }
@@ -404,7 +404,7 @@ TEST_F(SessionTest, YesterdaysSnapshotLetsTheDictationRunTheFullLength)
 {
     storeQuota(QStringLiteral("free"), 0, 0, QDateTime::currentDateTime().addDays(-1));
     makeSession();
-    session->setDictationLanguage(AppState::DictationLanguage::amharic);
+    SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
     session->start(true);
     ASSERT_TRUE(session->isRecording());
     EXPECT_EQ(session->armedCeiling(), (RecordingCeiling::Allowance {RecordingCeiling::Reason::maxLength, 900}));
@@ -414,7 +414,7 @@ TEST_F(SessionTest, YesterdaysSnapshotLetsTheDictationRunTheFullLength)
 TEST_F(SessionTest, HistoryDeleteAndClear)
 {
     makeSession();
-    session->setDictationLanguage(AppState::DictationLanguage::amharic);
+    SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
     backend.setReply(Call::transcribe, Reply::text(QStringLiteral("one")));
     dictate(toneSamples(1));
     backend.setReply(Call::transcribe, Reply::text(QStringLiteral("two")));
@@ -447,7 +447,7 @@ TEST_F(SessionTest, AnUnsavableHistoryIsShownOnTheStatusLine)
     blocker.close();
 
     makeSession();
-    session->setDictationLanguage(AppState::DictationLanguage::amharic);
+    SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
     backend.setReply(Call::transcribe, Reply::text(QStringLiteral("ሰላም")));
     dictate(toneSamples(1));
     ASSERT_TRUE(waitFor([&] { return session->status().isError(); }, 10000)) << session->status().message.toStdString();
@@ -471,7 +471,7 @@ TEST_F(SessionTest, InterruptedRecordingIsTranscribed)
 {
     backend.setReply(Call::transcribe, Reply::text(QStringLiteral("cut short")));
     makeSession();
-    session->setDictationLanguage(AppState::DictationLanguage::amharic);
+    SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
     recorder->samples = toneSamples(1);
     session->start(true);
     ASSERT_TRUE(recorder->onInterrupted);
@@ -502,8 +502,8 @@ TEST_F(SessionTest, PerformanceReportCarriesTheMeasuredSteps)
         seconds += 0.5;
         const size_t before = backend.requests(Call::performanceEvent).size();
         makeSession();
-        session->setDictationLanguage(AppState::DictationLanguage::amharic);
-        session->setUseCorrection(c.correction);
+        SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
+        SharedStore::setValue(SharedStore::Key::useCorrection, c.correction);
 
         dictate(toneSamples(seconds), c.insert);
 

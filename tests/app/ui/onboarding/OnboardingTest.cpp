@@ -180,11 +180,10 @@ TEST_F(OnboardingTest, ConsentChoiceTakesEffectAtOnce)
     EXPECT_TRUE(view.privateChoice()->isChecked());
     EXPECT_FALSE(view.shareChoice()->isChecked());
     view.shareChoice()->click();
-    EXPECT_TRUE(state->dataSharingConsent());
     EXPECT_TRUE(SharedStore::value(SharedStore::Key::dataSharingConsent));
     EXPECT_TRUE(view.shareChoice()->isChecked());
     view.privateChoice()->click();
-    EXPECT_FALSE(state->dataSharingConsent());
+    EXPECT_FALSE(SharedStore::value(SharedStore::Key::dataSharingConsent));
     EXPECT_FALSE(view.shareChoice()->isChecked());
 }
 

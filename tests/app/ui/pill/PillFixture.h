@@ -4,6 +4,7 @@
 #include "app/core/AppState.h"
 #include "app/history/TranscriptionHistory.h"
 #include "kit/store/InterfaceLanguage.h"
+#include "kit/store/SharedStore.h"
 #include "platform/FakePlatform.h"
 #include "platform/FakeRecorder.h"
 
@@ -48,6 +49,6 @@ struct PillSession {
             = [](std::vector<float>, QString, std::optional<QString>, double) -> QCoro::Task<> { co_return; };
         c.cloud.reportPerformance = [](ProxyService::PerformanceReport) -> QCoro::Task<> { co_return; };
         state = std::make_unique<AppState>(std::move(c));
-        state->setDictationLanguage(AppState::DictationLanguage::amharic);
+        SharedStore::setValue(SharedStore::Key::languageMode, AppState::DictationLanguage::amharic);
     }
 };

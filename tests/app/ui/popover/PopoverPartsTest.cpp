@@ -221,7 +221,7 @@ TEST_F(PopoverTest, CopyPutsTheTranscriptOnTheClipboardAndShowsACheckMarkForAMom
 
 TEST_F(PopoverTest, LanguageChipsSetTheDictationLanguage)
 {
-    LanguageChips chips(*state);
+    LanguageChips chips;
     chips.show();
     ASSERT_EQ(chips.chips().size(), 3);
     const auto selected = [&] {
@@ -236,7 +236,7 @@ TEST_F(PopoverTest, LanguageChipsSetTheDictationLanguage)
     EXPECT_EQ(selected(), (QList<bool> {false, true, false}));
 
     QTest::mouseClick(chips.chips()[0], Qt::LeftButton);
-    EXPECT_EQ(state->dictationLanguage(), Language::amharic);
+    EXPECT_EQ(SharedStore::dictationLanguage(), Language::amharic);
     EXPECT_EQ(SharedStore::store().stringValue(SharedStore::Key::languageMode.key()), QStringLiteral("am"));
     EXPECT_EQ(selected(), (QList<bool> {true, false, false}));
 
@@ -245,7 +245,7 @@ TEST_F(PopoverTest, LanguageChipsSetTheDictationLanguage)
     EXPECT_EQ(selected(), (QList<bool> {true, false, false}));
 
     // A change made elsewhere (the settings) shows here too.
-    state->setDictationLanguage(Language::english);
+    SharedStore::setValue(SharedStore::Key::languageMode, Language::english);
     EXPECT_EQ(selected(), (QList<bool> {false, false, true}));
 
     InterfaceLanguage::instance().setLanguage(QStringLiteral("am"));

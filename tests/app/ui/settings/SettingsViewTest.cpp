@@ -141,13 +141,15 @@ TEST_F(SettingsTest, SwitchesWriteTheirSettingsAndFollowChangesMadeElsewhere)
         std::function<void(bool)> writeElsewhere;
     };
     std::vector<Case> cases {
-        {"auto-copy", view.accuracy()->autoCopy(), [&] { return state->autoCopy(); },
+        {"auto-copy", view.accuracy()->autoCopy(), [&] { return SharedStore::autoCopy(); },
             [&](bool on) { SharedStore::setValue(SharedStore::Key::autoCopy, on); }},
-        {"punctuation", view.accuracy()->addPunctuation(), [&] { return state->useCorrection(); },
+        {"punctuation", view.accuracy()->addPunctuation(),
+            [&] { return SharedStore::value(SharedStore::Key::useCorrection); },
             [&](bool on) { SharedStore::setValue(SharedStore::Key::useCorrection, on); }},
-        {"sharing", view.privacy()->sharing(), [&] { return state->dataSharingConsent(); },
+        {"sharing", view.privacy()->sharing(), [&] { return SharedStore::value(SharedStore::Key::dataSharingConsent); },
             [&](bool on) { SharedStore::setValue(SharedStore::Key::dataSharingConsent, on); }},
-        {"fast English", view.language()->fastEnglishFirst(), [&] { return state->fastEnglishFirst(); },
+        {"fast English", view.language()->fastEnglishFirst(),
+            [&] { return SharedStore::value(SharedStore::Key::fastEnglishFirst); },
             [&](bool on) { SharedStore::setValue(SharedStore::Key::fastEnglishFirst, on); }},
     };
 #if MERAVOX_UPDATES_ENABLED
@@ -165,8 +167,8 @@ TEST_F(SettingsTest, SwitchesWriteTheirSettingsAndFollowChangesMadeElsewhere)
         c.writeElsewhere(before);
         EXPECT_TRUE(QTest::qWaitFor([&] { return c.row->isOn() == before; }, 2000));
     }
-    // The user's change of the sharing choice was reported to the backend.
-    EXPECT_EQ(consentReports, QList<bool> {true});
+    // Each change of the sharing choice reached the backend: the user's, then the one made elsewhere.
+    EXPECT_EQ(consentReports, (QList<bool> {true, false}));
 }
 
 TEST_F(SettingsTest, DictationLanguageShowsWhatItMeansAndTheEnglishOnlyNotice)
@@ -179,7 +181,7 @@ TEST_F(SettingsTest, DictationLanguageShowsWhatItMeansAndTheEnglishOnlyNotice)
     ASSERT_EQ(chips.size(), 3);
 
     chips[0]->click();
-    EXPECT_EQ(state->dictationLanguage(), DictationLanguage::amharic);
+    EXPECT_EQ(SharedStore::dictationLanguage(), DictationLanguage::amharic);
     EXPECT_EQ(language.dictationDescription(), QStringLiteral("English words are written in Ge'ez script."));
     EXPECT_TRUE(language.modelRow()->isHidden());
     EXPECT_TRUE(language.fastEnglishFirst()->isHidden());
@@ -193,7 +195,7 @@ TEST_F(SettingsTest, DictationLanguageShowsWhatItMeansAndTheEnglishOnlyNotice)
     EXPECT_FALSE(language.englishOnlyNotice()->isHidden());
 
     language.switchToMixedButton()->click();
-    EXPECT_EQ(state->dictationLanguage(), DictationLanguage::amharicEnglish);
+    EXPECT_EQ(SharedStore::dictationLanguage(), DictationLanguage::amharicEnglish);
     EXPECT_EQ(
         language.dictationDescription(), QStringLiteral("Detects both. Genuinely English words stay in Latin script."));
     EXPECT_FALSE(language.fastEnglishFirst()->isHidden());

@@ -2,6 +2,7 @@
 #include "app/ui/shortcut/ShortcutRecorderBinding.h"
 #include "kit/store/InterfaceLanguage.h"
 #include "kit/store/SettingsKeys.h"
+#include "kit/store/SettingsNotifier.h"
 #include "kit/store/SharedStore.h"
 #include "platform/FakeGlobalShortcut.h"
 
@@ -61,7 +62,10 @@ TEST(ShortcutRecorder, RecordsTheNextChordOrRefusesOneThatWouldSwallowTyping)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SharedStore::remove(SharedStore::Key::shortcut);
+        // The grab stores what it holds; the recorder itself stores nothing.
+        FakeGlobalShortcut shortcut;
         ShortcutRecorder recorder;
+        bindShortcutRecorder(recorder, shortcut);
         QSignalSpy changed(&recorder, &ShortcutRecorder::shortcutChanged);
         EXPECT_EQ(recorder.button()->text(), QStringLiteral("Ctrl+Alt+Space"));
         recorder.button()->click();
@@ -116,8 +120,11 @@ TEST(ShortcutRecorder, ARefusedGrabKeepsTheOldChordStoredShownAndInForce)
     ShortcutRecorder recorder;
     bindShortcutRecorder(recorder, shortcut);
     recorder.startRecording();
+    QSignalSpy announced(&SettingsNotifier::instance(), &SettingsNotifier::changed);
     press(recorder, Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
 
+    // The refused chord was never stored, not even for a moment another process could see.
+    EXPECT_FALSE(announced.contains(QVariantList {SharedStore::Key::shortcut.key()}));
     EXPECT_EQ(SharedStore::value(SharedStore::Key::shortcut), QStringLiteral("Ctrl+Alt+J"));
     EXPECT_EQ(recorder.button()->text(), QStringLiteral("Ctrl+Alt+J"));
     EXPECT_EQ(shortcut.shortcut(), QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::Key_J));
@@ -140,6 +147,10 @@ TEST(ShortcutRecorder, ARefusedGrabKeepsTheOldChordStoredShownAndInForce)
     EXPECT_EQ(shortcut.grabs.last(), chosen);
     EXPECT_EQ(SharedStore::value(SharedStore::Key::shortcut), QStringLiteral("Ctrl+Alt+K"));
     EXPECT_TRUE(recorder.message().isEmpty());
+
+    // A chord stored elsewhere (the other window's recorder) shows here at once.
+    SharedStore::setValue(SharedStore::Key::shortcut, QStringLiteral("Ctrl+Alt+L"));
+    EXPECT_EQ(recorder.button()->text(), QKeySequence(QStringLiteral("Ctrl+Alt+L")).toString(QKeySequence::NativeText));
 }
 
 TEST(ShortcutRecorder, ARefusalOfTheFirstChoiceLeavesNoStoredChord)
