@@ -4,20 +4,20 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/AuthProbe.h"
 #include "app/shell/PlatformLoader.h"
-#include "app/ui/editor/SpellcheckRender.h"
-#include "app/ui/impact/ImpactRender.h"
-#include "app/ui/main/WindowRender.h"
-#include "app/ui/onboarding/OnboardingRender.h"
-#include "app/ui/popover/PopoverRender.h"
 #include "kit/log/Log.h"
 #include "kit/store/InterfaceLanguage.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +38,21 @@ int forwardToRunningInstance(int argc, char* argv[], const InstanceRequest& requ
     QTimer::singleShot(0, &app, [&] { forward(request, &status); });
     app.exec();
     return status;
+}
+
+// The pictures come from a program of their own beside this one (meravox-render, built from the
+// source tree), so the product carries no harness code. It takes this process's place: its output
+// and exit status are the caller's.
+int runRenderHarness(char* argv[])
+{
+    const QString folder = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path();
+    const QByteArray program = QFile::encodeName(QDir(folder).filePath(QStringLiteral("meravox-render")));
+    argv[0] = const_cast<char*>(program.constData());
+    ::execv(program.constData(), argv);
+    std::fprintf(stderr,
+        "meravox: the picture harness %s cannot run (%s); it is built beside meravox from the source tree\n",
+        program.constData(), std::strerror(errno));
+    return 1;
 }
 
 } // namespace
@@ -67,17 +82,9 @@ int main(int argc, char* argv[])
     case CommandLine::Action::transcribe:
         // Needs no desktop and no running instance: it works beside the tray application.
         return TranscribeCommand::run(argc, argv, command);
-    case CommandLine::Action::renderPopover:
+    case CommandLine::Action::render:
         // A picture only: no running instance is asked or claimed, and no tray icon appears.
-        return PopoverRender::run(argc, argv, command.renderPopover);
-    case CommandLine::Action::renderSpellcheck:
-        return SpellcheckRender::run(argc, argv, command.renderSpellcheckDirectory);
-    case CommandLine::Action::renderImpact:
-        return ImpactRender::run(argc, argv, command.renderImpact);
-    case CommandLine::Action::renderWindow:
-        return WindowRender::run(argc, argv, command.renderWindow);
-    case CommandLine::Action::renderOnboarding:
-        return OnboardingRender::run(argc, argv, command.renderOnboarding);
+        return runRenderHarness(argv);
     case CommandLine::Action::authProbe:
         return AuthProbe::run(argc, argv);
     case CommandLine::Action::run:

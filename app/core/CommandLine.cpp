@@ -62,128 +62,16 @@ CommandLine parseTranscribe(const QStringList& arguments)
     return result;
 }
 
-const QString renderPopoverSwitch = QStringLiteral("--render-popover");
-
-// `meravox --render-popover [PATH] [dark] [sample] [quota=N]`: a picture of the popover.
-CommandLine parseRenderPopover(const QStringList& arguments, qsizetype switchIndex)
-{
-    CommandLine result;
-    result.action = CommandLine::Action::renderPopover;
-    const QRegularExpression quotaPattern(QStringLiteral("^quota=(\\d{1,12})$"));
-    for (qsizetype i = switchIndex + 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (argument == QLatin1String("dark")) {
-            result.renderPopover.dark = true;
-        } else if (argument == QLatin1String("sample")) {
-            result.renderPopover.sample = true;
-        } else if (const auto match = quotaPattern.match(argument); match.hasMatch()) {
-            result.renderPopover.quota = match.captured(1).toLongLong();
-        } else if (argument.startsWith(QLatin1String("quota="))) {
-            result.action = CommandLine::Action::invalid;
-            result.errorText = QStringLiteral("quota= takes a whole number of seconds: %1").arg(argument);
-            return result;
-        } else if (i == switchIndex + 1 && !argument.isEmpty() && !argument.startsWith(QLatin1Char('-'))) {
-            result.renderPopover.path = argument;
-        } else {
-            result.action = CommandLine::Action::invalid;
-            result.errorText = QStringLiteral("Unknown argument for --render-popover: %1").arg(argument);
-            return result;
-        }
-    }
-    return result;
-}
-
-const QString renderSpellcheckSwitch = QStringLiteral("--render-spellcheck");
-const QString renderWindowSwitch = QStringLiteral("--render-window");
-const QStringList windowTabs = {QStringLiteral("impact"), QStringLiteral("dictate"), QStringLiteral("history"),
-    QStringLiteral("settings"), QStringLiteral("account")};
+// The picture switches; meravox-render reads their arguments.
+const QStringList renderSwitches = {QStringLiteral("--render-popover"), QStringLiteral("--render-impact"),
+    QStringLiteral("--render-onboarding"), QStringLiteral("--render-spellcheck"), QStringLiteral("--render-window")};
+const QString authProbeSwitch = QStringLiteral("--auth-probe");
 
 CommandLine invalid(QString text)
 {
     CommandLine result;
     result.action = CommandLine::Action::invalid;
     result.errorText = std::move(text);
-    return result;
-}
-
-// `meravox --render-spellcheck [DIR]`: the spelling review of a sample text, as lines and PNGs.
-CommandLine parseRenderSpellcheck(const QStringList& arguments, qsizetype switchIndex)
-{
-    CommandLine result;
-    result.action = CommandLine::Action::renderSpellcheck;
-    for (qsizetype i = switchIndex + 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (i == switchIndex + 1 && !argument.isEmpty() && !argument.startsWith(QLatin1Char('-')))
-            result.renderSpellcheckDirectory = argument;
-        else
-            return invalid(QStringLiteral("Unknown argument for --render-spellcheck: %1").arg(argument));
-    }
-    return result;
-}
-
-const QString renderOnboardingSwitch = QStringLiteral("--render-onboarding");
-const QString authProbeSwitch = QStringLiteral("--auth-probe");
-
-// `meravox --render-onboarding [PATH] [dark] [page=N]`: a picture of one onboarding page.
-CommandLine parseRenderOnboarding(const QStringList& arguments, qsizetype switchIndex)
-{
-    CommandLine result;
-    result.action = CommandLine::Action::renderOnboarding;
-    const QRegularExpression pagePattern(QStringLiteral("^page=([0-4])$"));
-    for (qsizetype i = switchIndex + 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (argument == QLatin1String("dark"))
-            result.renderOnboarding.dark = true;
-        else if (const auto match = pagePattern.match(argument); match.hasMatch())
-            result.renderOnboarding.page = match.captured(1).toInt();
-        else if (argument.startsWith(QLatin1String("page=")))
-            return invalid(QStringLiteral("page= takes a page from 0 to 4: %1").arg(argument));
-        else if (i == switchIndex + 1 && !argument.isEmpty() && !argument.startsWith(QLatin1Char('-')))
-            result.renderOnboarding.path = argument;
-        else
-            return invalid(QStringLiteral("Unknown argument for --render-onboarding: %1").arg(argument));
-    }
-    return result;
-}
-
-// `meravox --render-window TAB [PATH] [dark] [sample]`: a picture of the main window on one tab.
-CommandLine parseRenderWindow(const QStringList& arguments, qsizetype switchIndex)
-{
-    CommandLine result;
-    result.action = CommandLine::Action::renderWindow;
-    if (switchIndex + 1 >= arguments.size() || !windowTabs.contains(arguments.at(switchIndex + 1)))
-        return invalid(QStringLiteral("--render-window needs a tab: %1").arg(windowTabs.join(QStringLiteral(", "))));
-    result.renderWindow.tab = arguments.at(switchIndex + 1);
-    for (qsizetype i = switchIndex + 2; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (argument == QLatin1String("dark"))
-            result.renderWindow.dark = true;
-        else if (argument == QLatin1String("sample"))
-            result.renderWindow.sample = true;
-        else if (i == switchIndex + 2 && !argument.isEmpty() && !argument.startsWith(QLatin1Char('-')))
-            result.renderWindow.path = argument;
-        else
-            return invalid(QStringLiteral("Unknown argument for --render-window: %1").arg(argument));
-    }
-    return result;
-}
-
-const QString renderImpactSwitch = QStringLiteral("--render-impact");
-
-// `meravox --render-impact [PATH] [dark]`: a picture of the Impact page over a sample history.
-CommandLine parseRenderImpact(const QStringList& arguments, qsizetype switchIndex)
-{
-    CommandLine result;
-    result.action = CommandLine::Action::renderImpact;
-    for (qsizetype i = switchIndex + 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (argument == QLatin1String("dark"))
-            result.renderImpact.dark = true;
-        else if (i == switchIndex + 1 && !argument.isEmpty() && !argument.startsWith(QLatin1Char('-')))
-            result.renderImpact.path = argument;
-        else
-            return invalid(QStringLiteral("Unknown argument for --render-impact: %1").arg(argument));
-    }
     return result;
 }
 
@@ -194,16 +82,13 @@ CommandLine CommandLine::parse(const QStringList& arguments)
     if (arguments.size() > 1 && arguments.at(1) == transcribeCommand)
         return parseTranscribe(arguments);
     // Harness switches win wherever they stand.
-    if (const qsizetype index = arguments.indexOf(renderPopoverSwitch); index > 0)
-        return parseRenderPopover(arguments, index);
-    if (const qsizetype index = arguments.indexOf(renderImpactSwitch); index > 0)
-        return parseRenderImpact(arguments, index);
-    if (const qsizetype index = arguments.indexOf(renderOnboardingSwitch); index > 0)
-        return parseRenderOnboarding(arguments, index);
-    if (const qsizetype index = arguments.indexOf(renderSpellcheckSwitch); index > 0)
-        return parseRenderSpellcheck(arguments, index);
-    if (const qsizetype index = arguments.indexOf(renderWindowSwitch); index > 0)
-        return parseRenderWindow(arguments, index);
+    for (const QString& name : renderSwitches) {
+        if (arguments.indexOf(name) > 0) {
+            CommandLine result;
+            result.action = Action::render;
+            return result;
+        }
+    }
     if (const qsizetype index = arguments.indexOf(authProbeSwitch); index > 0) {
         if (arguments.size() > index + 1)
             return invalid(QStringLiteral("--auth-probe takes no arguments"));

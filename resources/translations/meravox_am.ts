@@ -1303,6 +1303,20 @@
         <source>Back</source>
         <translation>ተመለስ</translation>
     </message>
+</context>
+<context>
+    <name>OnboardingPageView</name>
+    <message>
+        <source>Continue</source>
+        <translation>ቀጥል</translation>
+    </message>
+</context>
+<context>
+    <name>WelcomePage</name>
+    <message>
+        <source>Get started</source>
+        <translation>እንጀምር</translation>
+    </message>
     <message>
         <source>Meravox — write with your voice</source>
         <translation>Meravox — በድምፅዎ ይጻፉ</translation>
@@ -1311,6 +1325,9 @@
         <source>Speak in any app and the text lands where your cursor is. Amharic first.</source>
         <translation>በማንኛውም መተግበሪያ ውስጥ ተናግረው ይጻፉ። አማርኛ በቅድሚያ።</translation>
     </message>
+</context>
+<context>
+    <name>StepsPage</name>
     <message>
         <source>How it works</source>
         <translation>እንዴት እንደሚሠራ</translation>
@@ -1339,6 +1356,9 @@
         <source>The text is typed straight in where your cursor was.</source>
         <translation>ጽሑፉ በቀጥታ ጠቋሚው ባለበት ይገባል።</translation>
     </message>
+</context>
+<context>
+    <name>PrivacyPage</name>
     <message>
         <source>Your recordings</source>
         <translation>ግላዊነት</translation>
@@ -1362,6 +1382,21 @@
     <message>
         <source>Your clips help improve Amharic speech recognition.</source>
         <translation>ቅጂዎችዎ ሞዴሉን ያሻሽላሉ።</translation>
+    </message>
+</context>
+<context>
+    <name>TypingPage</name>
+    <message>
+        <source>Continue</source>
+        <translation>ቀጥል</translation>
+    </message>
+    <message>
+        <source>Waiting for permissions…</source>
+        <translation>ፈቃዶችን በመጠበቅ ላይ…</translation>
+    </message>
+    <message>
+        <source>This continues on its own once both are granted.</source>
+        <translation>ሁለቱም ሲፈቀዱ ራሱ ይቀጥላል።</translation>
     </message>
     <message>
         <source>Two permissions</source>
@@ -1396,6 +1431,29 @@
         <translation>ክፈት</translation>
     </message>
     <message>
+        <source>Say a few words…</source>
+        <translation>ጥቂት ቃላት ይናገሩ…</translation>
+    </message>
+    <message>
+        <source>Nothing was heard. Check the microphone in your system's Sound settings.</source>
+        <translation>ምንም ድምፅ አልተሰማም። ማይክሮፎኑን በስርዓት ቅንብሮች → ድምጽ ውስጥ ያረጋግጡ።</translation>
+    </message>
+    <message>
+        <source>No microphone was found. Connect one or choose it in your system's Sound settings.</source>
+        <translation>ማይክሮፎን አልተገኘም። አንዱን ያገናኙ ወይም በስርዓት ቅንብሮች → ድምጽ ውስጥ ይምረጡት።</translation>
+    </message>
+    <message>
+        <source>This desktop doesn't let Meravox type into other apps. Your text will be copied for you to paste.</source>
+        <translation>ይህ ዴስክቶፕ Meravox ወደ ሌሎች መተግበሪያዎች እንዲጽፍ አይፈቅድም። ጽሑፍዎ እንዲለጥፉት ይቀዳል።</translation>
+    </message>
+</context>
+<context>
+    <name>ShortcutPage</name>
+    <message>
+        <source>Start dictating</source>
+        <translation>መጻፍ ጀምር</translation>
+    </message>
+    <message>
         <source>You're all set</source>
         <translation>ዝግጁ ነዎት</translation>
     </message>
@@ -1418,42 +1476,6 @@
     <message>
         <source>Start automatically at login</source>
         <translation>ኮምፒውተሩ ሲከፈት በራስ-ሰር ይጀምር</translation>
-    </message>
-    <message>
-        <source>Get started</source>
-        <translation>እንጀምር</translation>
-    </message>
-    <message>
-        <source>Start dictating</source>
-        <translation>መጻፍ ጀምር</translation>
-    </message>
-    <message>
-        <source>Continue</source>
-        <translation>ቀጥል</translation>
-    </message>
-    <message>
-        <source>Waiting for permissions…</source>
-        <translation>ፈቃዶችን በመጠበቅ ላይ…</translation>
-    </message>
-    <message>
-        <source>This continues on its own once both are granted.</source>
-        <translation>ሁለቱም ሲፈቀዱ ራሱ ይቀጥላል።</translation>
-    </message>
-    <message>
-        <source>Say a few words…</source>
-        <translation>ጥቂት ቃላት ይናገሩ…</translation>
-    </message>
-    <message>
-        <source>Nothing was heard. Check the microphone in your system's Sound settings.</source>
-        <translation>ምንም ድምፅ አልተሰማም። ማይክሮፎኑን በስርዓት ቅንብሮች → ድምጽ ውስጥ ያረጋግጡ።</translation>
-    </message>
-    <message>
-        <source>No microphone was found. Connect one or choose it in your system's Sound settings.</source>
-        <translation>ማይክሮፎን አልተገኘም። አንዱን ያገናኙ ወይም በስርዓት ቅንብሮች → ድምጽ ውስጥ ይምረጡት።</translation>
-    </message>
-    <message>
-        <source>This desktop doesn't let Meravox type into other apps. Your text will be copied for you to paste.</source>
-        <translation>ይህ ዴስክቶፕ Meravox ወደ ሌሎች መተግበሪያዎች እንዲጽፍ አይፈቅድም። ጽሑፍዎ እንዲለጥፉት ይቀዳል።</translation>
     </message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 
 #include "app/audio/QtCaptureEngine.h"
 #include "app/ui/onboarding/PermissionCard.h"
+#include "app/ui/onboarding/TypingPage.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -22,9 +23,9 @@ protected:
         OnboardingTest::SetUp();
     }
 
-    OnboardingView::Desktop realMicrophone()
+    OnboardingDesktop realMicrophone()
     {
-        OnboardingView::Desktop d = desktop();
+        OnboardingDesktop d = desktop();
         d.microphonePresent = [] { return !QtCaptureEngine::defaultInput().isNull(); };
         return d;
     }
@@ -36,14 +37,17 @@ TEST_F(MicrophoneCardPulse, HeldOnceTheSoundServerHasAnInput)
 {
     OnboardingView view(*state, realMicrophone());
     view.show();
-    view.setPage(OnboardingView::permissionsPage);
-    view.pollPermissions();
-    EXPECT_FALSE(view.micGranted());
-    EXPECT_TRUE(view.microphoneCard()->actionButton()->isVisibleTo(&view));
-    EXPECT_TRUE(view.microphoneNote()->isVisibleTo(&view));
-    EXPECT_EQ(view.microphoneNote()->text(),
+    view.setPage(OnboardingPage::typing);
+    auto* page = static_cast<TypingPage*>(view.pageView(OnboardingPage::typing));
+    auto* card = part<PermissionCard>(*page, "microphone");
+    auto* note = part<QLabel>(*page, "microphoneNote");
+    page->poll();
+    EXPECT_FALSE(page->microphoneHeld());
+    EXPECT_TRUE(card->actionButton()->isVisibleTo(&view));
+    EXPECT_TRUE(note->isVisibleTo(&view));
+    EXPECT_EQ(note->text(),
         QStringLiteral("No microphone was found. Connect one or choose it in your system's Sound settings."));
-    EXPECT_FALSE(view.bottomButton()->isEnabled());
+    EXPECT_FALSE(part<QPushButton>(view, "next")->isEnabled());
 
     bool ok = false;
     server.pactl(
@@ -57,9 +61,9 @@ TEST_F(MicrophoneCardPulse, HeldOnceTheSoundServerHasAnInput)
     ASSERT_TRUE(ok);
 
     // The one-second poll sees the new input (typing is held already) and moves on.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.page() == OnboardingView::lastPage; }, 15000));
-    EXPECT_TRUE(view.micGranted());
-    // The permissions page is behind the last one now: read the card's own state.
-    EXPECT_TRUE(view.microphoneNote()->isHidden());
-    EXPECT_FALSE(view.microphoneCard()->checkMark()->isHidden());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.page() == OnboardingPage::shortcut; }, 15000));
+    EXPECT_TRUE(page->microphoneHeld());
+    // The typing page is behind the last one now: read the card's own state.
+    EXPECT_TRUE(note->isHidden());
+    EXPECT_FALSE(card->checkMark()->isHidden());
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/AppState.h"
 #include "app/history/TranscriptionHistory.h"
+#include "app/ui/onboarding/OnboardingPageView.h"
 #include "app/ui/onboarding/OnboardingView.h"
 #include "kit/store/InterfaceLanguage.h"
 #include "platform/FakePlatform.h"
@@ -10,6 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// A named part of a page or of the view (its object name); fails the test when there is none.
+template <class T> T* part(const QWidget& parent, const char* name)
+{
+    T* found = parent.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << "no part named " << name;
+    return found;
+}
 
 // A session on fakes and the desktop answers the test sets: whether a microphone is there,
 // whether typing is allowed, and the recorder the microphone check gets.
@@ -30,9 +39,9 @@ protected:
 
     void TearDown() override { InterfaceLanguage::instance().setLanguage(QStringLiteral("en")); }
 
-    OnboardingView::Desktop desktop(bool withConsentStep = true, LoginItem* loginItem = nullptr)
+    OnboardingDesktop desktop(bool withConsentStep = true, LoginItem* loginItem = nullptr)
     {
-        OnboardingView::Desktop d;
+        OnboardingDesktop d;
         d.microphonePresent = [this] { return microphone; };
         d.typingAllowed = [this] { return typing; };
         if (withConsentStep)

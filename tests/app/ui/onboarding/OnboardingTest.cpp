@@ -6,7 +6,9 @@
 #include "app/ui/onboarding/ChoiceCard.h"
 #include "app/ui/onboarding/OnboardingWindowController.h"
 #include "app/ui/onboarding/PermissionCard.h"
+#include "app/ui/onboarding/PrivacyPage.h"
 #include "app/ui/onboarding/ProgressDots.h"
+#include "app/ui/onboarding/TypingPage.h"
 #include "app/ui/shortcut/ShortcutRecorder.h"
 #include "kit/store/SettingsKeys.h"
 #include "kit/store/SharedStore.h"
@@ -27,6 +29,9 @@ bool shown(QWidget* widget)
     return widget->isVisibleTo(widget->window());
 }
 
+const QString noMicrophone
+    = QStringLiteral("No microphone was found. Connect one or choose it in your system's Sound settings.");
+
 } // namespace
 
 TEST_F(OnboardingTest, PagesInOrderWithTheirTitlesAndButton)
@@ -34,90 +39,129 @@ TEST_F(OnboardingTest, PagesInOrderWithTheirTitlesAndButton)
     OnboardingView view(*state, desktop());
     view.show();
     struct Row {
+        OnboardingPage page;
         QString title;
         QString button;
         QString caption;
     };
     const Row rows[] = {
-        {"Meravox", "Get started", ""},
-        {"How it works", "Continue", ""},
-        {"Your recordings", "Continue", ""},
-        {"Two permissions", "Continue", "This continues on its own once both are granted."},
-        {"You're all set", "Start dictating", ""},
+        {OnboardingPage::welcome, "Meravox", "Get started", ""},
+        {OnboardingPage::steps, "How it works", "Continue", ""},
+        {OnboardingPage::privacy, "Your recordings", "Continue", ""},
+        {OnboardingPage::typing, "Two permissions", "Continue", "This continues on its own once both are granted."},
+        {OnboardingPage::shortcut, "You're all set", "Start dictating", ""},
     };
-    const int captionHeight = view.captionLabel()->height();
-    for (int page = 0; page < OnboardingView::pageCount; ++page) {
-        SCOPED_TRACE(page);
-        ASSERT_EQ(view.page(), page);
-        EXPECT_EQ(view.pageTitle(page)->text(), rows[page].title);
-        EXPECT_TRUE(shown(view.pageTitle(page)));
-        EXPECT_EQ(view.bottomButton()->text(), rows[page].button);
-        EXPECT_TRUE(view.bottomButton()->isEnabled());
-        EXPECT_EQ(view.captionLabel()->text(), rows[page].caption);
+    auto* next = part<QPushButton>(view, "next");
+    auto* caption = part<QLabel>(view, "caption");
+    auto* back = part<QPushButton>(view, "back");
+    const int captionHeight = caption->height();
+    for (const Row& row : rows) {
+        const int index = static_cast<int>(row.page);
+        SCOPED_TRACE(index);
+        ASSERT_EQ(view.page(), row.page);
+        QLabel* title = part<QLabel>(*view.pageView(row.page), "title");
+        EXPECT_EQ(title->text(), row.title);
+        EXPECT_TRUE(shown(title));
+        EXPECT_EQ(next->text(), row.button);
+        EXPECT_TRUE(next->isEnabled());
+        EXPECT_EQ(caption->text(), row.caption);
         // The caption's line keeps its height on every page.
-        EXPECT_EQ(view.captionLabel()->height(), captionHeight);
-        EXPECT_EQ(shown(view.backButton()), page > 0);
-        EXPECT_EQ(view.progressDots()->accessibleName(), QStringLiteral("Step %1 of 5").arg(page + 1));
-        if (page < OnboardingView::lastPage)
-            view.bottomButton()->click();
+        EXPECT_EQ(caption->height(), captionHeight);
+        EXPECT_EQ(shown(back), index > 0);
+        EXPECT_EQ(view.findChild<ProgressDots*>()->accessibleName(), QStringLiteral("Step %1 of 5").arg(index + 1));
+        if (row.page != OnboardingPage::shortcut)
+            next->click();
     }
-    EXPECT_EQ(view.stepTitle(0)->text(), QStringLiteral("Press Ctrl+Alt+Space"));
-    EXPECT_EQ(view.stepLine(0)->text(),
+    const QWidget& steps = *view.pageView(OnboardingPage::steps);
+    EXPECT_EQ(part<QLabel>(steps, "stepTitle1")->text(), QStringLiteral("Press Ctrl+Alt+Space"));
+    EXPECT_EQ(part<QLabel>(steps, "stepLine1")->text(),
         QStringLiteral("In any app — Firefox, Slack, LibreOffice. Meravox stays in the system tray."));
-    EXPECT_EQ(view.stepTitle(2)->text(), QStringLiteral("Press Ctrl+Alt+Space again"));
-    // The last page records the shortcut; a new chord reaches the session's grab at once.
-    ASSERT_TRUE(shown(view.shortcutRecorder()));
-    EXPECT_EQ(view.shortcutRecorder()->chord(), QKeySequence(QStringLiteral("Ctrl+Alt+Space")));
-    emit view.shortcutRecorder()->shortcutChanged(QKeySequence(QStringLiteral("Ctrl+Shift+D")));
+    EXPECT_EQ(part<QLabel>(steps, "stepTitle3")->text(), QStringLiteral("Press Ctrl+Alt+Space again"));
+    // The last page records the shortcut; a new chord reaches the session's grab at once, and the
+    // steps name it.
+    auto* recorder = part<ShortcutRecorder>(*view.pageView(OnboardingPage::shortcut), "shortcutRecorder");
+    ASSERT_TRUE(shown(recorder));
+    EXPECT_EQ(recorder->chord(), QKeySequence(QStringLiteral("Ctrl+Alt+Space")));
+    emit recorder->shortcutChanged(QKeySequence(QStringLiteral("Ctrl+Shift+D")));
     EXPECT_EQ(fakes.globalShortcut->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+D")));
+    EXPECT_EQ(part<QLabel>(steps, "stepTitle1")->text(), QStringLiteral("Press Ctrl+Shift+D"));
 
-    for (int page = OnboardingView::lastPage; page > 0; --page) {
-        view.backButton()->click();
-        EXPECT_EQ(view.page(), page - 1);
+    for (int index = static_cast<int>(OnboardingPage::shortcut); index > 0; --index) {
+        back->click();
+        EXPECT_EQ(view.page(), static_cast<OnboardingPage>(index - 1));
     }
 }
 
-TEST_F(OnboardingTest, PermissionsPageWaitsThenThePollMovesOnByItself)
+TEST_F(OnboardingTest, TypingPageHoldsTheUserUntilBothPermissionsAreHeld)
+{
+    typing = false;
+    TypingPage page(desktop());
+    page.show();
+    QSignalSpy held(&page, &TypingPage::bothHeld);
+    auto* microphone = part<PermissionCard>(page, "microphone");
+    auto* typingCard = part<PermissionCard>(page, "typing");
+    EXPECT_FALSE(page.canGoOn());
+    EXPECT_EQ(page.buttonText(), QStringLiteral("Waiting for permissions…"));
+    EXPECT_EQ(page.caption(), QStringLiteral("This continues on its own once both are granted."));
+    EXPECT_TRUE(microphone->checkMark()->isVisibleTo(&page));
+    EXPECT_FALSE(microphone->actionButton()->isVisibleTo(&page));
+    EXPECT_TRUE(typingCard->actionButton()->isVisibleTo(&page));
+    EXPECT_EQ(typingCard->actionButton()->text(), QStringLiteral("Open Settings"));
+    EXPECT_FALSE(part<QLabel>(page, "typingNote")->isVisibleTo(&page));
+    typingCard->actionButton()->click();
+    EXPECT_EQ(consentRequests, 1);
+    page.poll();
+    EXPECT_EQ(held.count(), 0);
+
+    // The user allows typing elsewhere; the next tick notices.
+    typing = true;
+    page.poll();
+    EXPECT_EQ(held.count(), 1);
+    EXPECT_TRUE(page.canGoOn());
+    EXPECT_EQ(page.buttonText(), QStringLiteral("Continue"));
+    EXPECT_TRUE(typingCard->checkMark()->isVisibleTo(&page));
+}
+
+TEST_F(OnboardingTest, TheViewHoldsItsButtonOnTheTypingPageAndThePollMovesOnByItself)
 {
     typing = false;
     OnboardingView view(*state, desktop());
     view.show();
-    view.setPage(OnboardingView::permissionsPage);
-    EXPECT_EQ(view.bottomButton()->text(), QStringLiteral("Waiting for permissions…"));
-    EXPECT_FALSE(view.bottomButton()->isEnabled());
-    EXPECT_TRUE(view.microphoneCard()->checkMark()->isVisibleTo(&view));
-    EXPECT_FALSE(view.microphoneCard()->actionButton()->isVisibleTo(&view));
-    EXPECT_TRUE(view.typingCard()->actionButton()->isVisibleTo(&view));
-    EXPECT_EQ(view.typingCard()->actionButton()->text(), QStringLiteral("Open Settings"));
-    view.typingCard()->actionButton()->click();
-    EXPECT_EQ(consentRequests, 1);
-    view.bottomButton()->click();
-    EXPECT_EQ(view.page(), OnboardingView::permissionsPage);
+    view.setPage(OnboardingPage::typing);
+    auto* next = part<QPushButton>(view, "next");
+    EXPECT_EQ(next->text(), QStringLiteral("Waiting for permissions…"));
+    EXPECT_FALSE(next->isEnabled());
+    view.advance();
+    EXPECT_EQ(view.page(), OnboardingPage::typing);
 
-    // The user allows typing elsewhere; the next tick of the one-second poll notices.
+    // The one-second poll runs while the view is shown.
     typing = true;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.page() == OnboardingView::lastPage; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.page() == OnboardingPage::shortcut; }, 3000));
 
     // Arriving on the page with both held moves on within a tick too.
-    view.setPage(OnboardingView::permissionsPage);
-    EXPECT_EQ(view.bottomButton()->text(), QStringLiteral("Continue"));
-    EXPECT_TRUE(view.typingCard()->checkMark()->isVisibleTo(&view));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view.page() == OnboardingView::lastPage; }, 3000));
+    view.setPage(OnboardingPage::typing);
+    EXPECT_EQ(next->text(), QStringLiteral("Continue"));
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.page() == OnboardingPage::shortcut; }, 3000));
 }
 
 TEST_F(OnboardingTest, TypingThatCannotBeAskedForDoesNotHoldTheUser)
 {
     typing = false;
+    TypingPage page(desktop(false));
+    page.show();
+    QSignalSpy held(&page, &TypingPage::bothHeld);
+    page.poll();
+    EXPECT_EQ(held.count(), 0);
+    EXPECT_FALSE(part<PermissionCard>(page, "typing")->actionButton()->isVisibleTo(&page));
+    EXPECT_TRUE(part<QLabel>(page, "typingNote")->isVisibleTo(&page));
+    EXPECT_TRUE(page.canGoOn());
+    EXPECT_EQ(page.buttonText(), QStringLiteral("Continue"));
+
     OnboardingView view(*state, desktop(false));
-    view.setPage(OnboardingView::permissionsPage);
-    view.pollPermissions();
-    EXPECT_EQ(view.page(), OnboardingView::permissionsPage);
-    EXPECT_FALSE(view.typingCard()->actionButton()->isVisibleTo(&view));
-    EXPECT_TRUE(view.typingNote()->isVisibleTo(&view));
-    EXPECT_TRUE(view.bottomButton()->isEnabled());
-    EXPECT_EQ(view.bottomButton()->text(), QStringLiteral("Continue"));
-    view.bottomButton()->click();
-    EXPECT_EQ(view.page(), OnboardingView::lastPage);
+    view.setPage(OnboardingPage::typing);
+    part<QPushButton>(view, "next")->click();
+    EXPECT_EQ(view.page(), OnboardingPage::shortcut);
 }
 
 TEST_F(OnboardingTest, MicrophoneCheckListensForSpeech)
@@ -133,8 +177,7 @@ TEST_F(OnboardingTest, MicrophoneCheckListensForSpeech)
         {"speech arrives", std::nullopt, 0.8, true, {}},
         {"only silence", std::nullopt, 0.1, false,
             "Nothing was heard. Check the microphone in your system's Sound settings."},
-        {"no device opens", RecorderError::noInputDevice(), 0, false,
-            "No microphone was found. Connect one or choose it in your system's Sound settings."},
+        {"no device opens", RecorderError::noInputDevice(), 0, false, noMicrophone},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -142,49 +185,60 @@ TEST_F(OnboardingTest, MicrophoneCheckListensForSpeech)
         checkLevel = row.level;
         checkStartError = row.startError;
         checkRecorder = nullptr;
-        OnboardingView view(*state, desktop());
-        view.show();
-        view.setPage(OnboardingView::permissionsPage);
-        EXPECT_FALSE(view.micGranted());
-        EXPECT_TRUE(view.microphoneNote()->isVisibleTo(&view));
-        EXPECT_EQ(view.microphoneNote()->text(),
-            QStringLiteral("No microphone was found. Connect one or choose it in your system's Sound settings."));
-        ASSERT_TRUE(view.microphoneCard()->actionButton()->isVisibleTo(&view));
-        EXPECT_EQ(view.microphoneCard()->actionButton()->text(), QStringLiteral("Allow"));
+        TypingPage page(desktop());
+        page.show();
+        QSignalSpy held(&page, &TypingPage::bothHeld);
+        auto* card = part<PermissionCard>(page, "microphone");
+        auto* note = part<QLabel>(page, "microphoneNote");
+        auto* meter = part<VoiceMeter>(page, "meter");
+        EXPECT_FALSE(page.microphoneHeld());
+        EXPECT_FALSE(page.canGoOn());
+        EXPECT_TRUE(note->isVisibleTo(&page));
+        EXPECT_EQ(note->text(), noMicrophone);
+        ASSERT_TRUE(card->actionButton()->isVisibleTo(&page));
+        EXPECT_EQ(card->actionButton()->text(), QStringLiteral("Allow"));
 
-        view.microphoneCard()->actionButton()->click();
+        card->actionButton()->click();
         ASSERT_NE(checkRecorder, nullptr);
         if (!row.startError) {
-            EXPECT_TRUE(view.isCheckingMicrophone());
-            EXPECT_TRUE(view.microphoneMeter()->isVisibleTo(&view));
-            EXPECT_FALSE(view.microphoneCard()->actionButton()->isEnabled());
+            EXPECT_TRUE(page.isCheckingMicrophone());
+            EXPECT_TRUE(meter->isVisibleTo(&page));
+            EXPECT_EQ(note->text(), QStringLiteral("Say a few words…"));
+            EXPECT_FALSE(card->actionButton()->isEnabled());
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !view.isCheckingMicrophone(); }, 6000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page.isCheckingMicrophone(); }, 6000));
         QTest::qWait(50);
-        // Heard, the page moves on (typing is held), so visibility is read on the page itself.
-        EXPECT_EQ(view.page(), row.granted ? OnboardingView::lastPage : OnboardingView::permissionsPage);
-        EXPECT_TRUE(view.microphoneMeter()->isHidden());
-        EXPECT_EQ(view.micGranted(), row.granted);
-        EXPECT_EQ(!view.microphoneCard()->checkMark()->isHidden(), row.granted);
-        EXPECT_EQ(!view.microphoneNote()->isHidden(), !row.granted);
+        // Heard, both are held (typing is), which the page announces so the view moves on.
+        EXPECT_EQ(held.count() > 0, row.granted);
+        EXPECT_EQ(page.canGoOn(), row.granted);
+        EXPECT_FALSE(meter->isVisibleTo(&page));
+        EXPECT_EQ(page.microphoneHeld(), row.granted);
+        EXPECT_EQ(card->checkMark()->isVisibleTo(&page), row.granted);
+        EXPECT_EQ(note->isVisibleTo(&page), !row.granted);
         if (!row.granted) {
-            EXPECT_EQ(view.microphoneNote()->text(), row.note);
+            EXPECT_EQ(note->text(), row.note);
+            EXPECT_TRUE(card->actionButton()->isEnabled());
         }
     }
 }
 
 TEST_F(OnboardingTest, ConsentChoiceTakesEffectAtOnce)
 {
-    OnboardingView view(*state, desktop());
-    view.setPage(2);
-    EXPECT_TRUE(view.privateChoice()->isChecked());
-    EXPECT_FALSE(view.shareChoice()->isChecked());
-    view.shareChoice()->click();
+    PrivacyPage page;
+    auto* keepPrivate = part<ChoiceCard>(page, "keepPrivate");
+    auto* share = part<ChoiceCard>(page, "share");
+    EXPECT_TRUE(keepPrivate->isChecked());
+    EXPECT_FALSE(share->isChecked());
+    share->click();
     EXPECT_TRUE(SharedStore::value(SharedStore::Key::dataSharingConsent));
-    EXPECT_TRUE(view.shareChoice()->isChecked());
-    view.privateChoice()->click();
+    EXPECT_TRUE(share->isChecked());
+    keepPrivate->click();
     EXPECT_FALSE(SharedStore::value(SharedStore::Key::dataSharingConsent));
-    EXPECT_FALSE(view.shareChoice()->isChecked());
+    EXPECT_FALSE(share->isChecked());
+    // A change made elsewhere (the Settings window) shows at once.
+    SharedStore::setValue(SharedStore::Key::dataSharingConsent, true);
+    EXPECT_TRUE(share->isChecked());
+    EXPECT_FALSE(keepPrivate->isChecked());
 }
 
 // Finishing through the real XDG autostart entry in the test's home.
@@ -199,10 +253,11 @@ TEST_F(OnboardingTest, FinishingStoresCompletionAndWritesTheAutostartEntryOnlyWh
         QSignalSpy closed(&controller, &OnboardingWindowController::closed);
         controller.showWindow();
         OnboardingView& view = controller.view();
-        EXPECT_TRUE(view.startAtLogin());
-        view.setPage(OnboardingView::lastPage);
-        view.startAtLoginSwitch()->setChecked(startAtLogin);
-        view.bottomButton()->click();
+        auto* startSwitch = part<QCheckBox>(*view.pageView(OnboardingPage::shortcut), "startAtLogin");
+        EXPECT_TRUE(startSwitch->isChecked());
+        view.setPage(OnboardingPage::shortcut);
+        startSwitch->setChecked(startAtLogin);
+        part<QPushButton>(view, "next")->click();
 
         EXPECT_TRUE(SharedStore::value(SharedStore::Key::onboardingComplete));
         EXPECT_FALSE(controller.window().isVisible());
@@ -221,8 +276,8 @@ TEST_F(OnboardingTest, AnAutostartThatCannotBeWrittenDoesNotStopTheFinish)
     OnboardingWindowController controller(*state, desktop(true, &autostart));
     QSignalSpy closed(&controller, &OnboardingWindowController::closed);
     controller.showWindow();
-    controller.view().setPage(OnboardingView::lastPage);
-    controller.view().bottomButton()->click();
+    controller.view().setPage(OnboardingPage::shortcut);
+    part<QPushButton>(controller.view(), "next")->click();
     EXPECT_TRUE(SharedStore::value(SharedStore::Key::onboardingComplete));
     EXPECT_GE(closed.count(), 1);
     EXPECT_FALSE(autostart.registered);
@@ -234,7 +289,7 @@ TEST_F(OnboardingTest, ClosingEarlyLeavesSetupUnfinished)
     OnboardingWindowController controller(*state, desktop(true, &autostart));
     QSignalSpy closed(&controller, &OnboardingWindowController::closed);
     controller.showWindow();
-    controller.view().setPage(OnboardingView::lastPage);
+    controller.view().setPage(OnboardingPage::shortcut);
     controller.window().close();
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(SharedStore::value(SharedStore::Key::onboardingComplete));
@@ -245,7 +300,7 @@ TEST_F(OnboardingTest, LanguageButtonRelabelsEveryText)
 {
     OnboardingView view(*state, desktop());
     view.show();
-    view.setPage(OnboardingView::permissionsPage);
+    view.setPage(OnboardingPage::typing);
     const auto texts = [&] {
         std::map<const QObject*, QString> all;
         for (const QLabel* label : view.findChildren<QLabel*>())
@@ -257,13 +312,15 @@ TEST_F(OnboardingTest, LanguageButtonRelabelsEveryText)
         return all;
     };
     const auto english = texts();
-    EXPECT_EQ(view.languageButton()->text(), QStringLiteral("አማርኛ"));
-    view.languageButton()->click();
+    auto* language = part<QPushButton>(view, "language");
+    auto* next = part<QPushButton>(view, "next");
+    EXPECT_EQ(language->text(), QStringLiteral("አማርኛ"));
+    language->click();
     EXPECT_EQ(SharedStore::value(SharedStore::Key::uiLanguage), QStringLiteral("am"));
-    EXPECT_EQ(view.languageButton()->text(), QStringLiteral("English"));
-    EXPECT_EQ(view.bottomButton()->text(), QStringLiteral("ቀጥል"));
-    EXPECT_EQ(view.pageTitle(4)->text(), QStringLiteral("ዝግጁ ነዎት"));
-    EXPECT_EQ(view.progressDots()->accessibleName(), QStringLiteral("ደረጃ 4 ከ5"));
+    EXPECT_EQ(language->text(), QStringLiteral("English"));
+    EXPECT_EQ(next->text(), QStringLiteral("ቀጥል"));
+    EXPECT_EQ(part<QLabel>(*view.pageView(OnboardingPage::shortcut), "title")->text(), QStringLiteral("ዝግጁ ነዎት"));
+    EXPECT_EQ(view.findChild<ProgressDots*>()->accessibleName(), QStringLiteral("ደረጃ 4 ከ5"));
     const auto amharic = texts();
     // Only the product name, the shortcut and the step numbers read the same in both.
     const std::set<QString> same = {QStringLiteral("Meravox"), QStringLiteral("Ctrl+Alt+Space"), QStringLiteral("1"),
@@ -280,7 +337,7 @@ TEST_F(OnboardingTest, LanguageButtonRelabelsEveryText)
     // Any stored value other than "en" shows Amharic, and the button then switches to English.
     SharedStore::setValue(SharedStore::Key::uiLanguage, QStringLiteral("fr"));
     InterfaceLanguage::instance().refresh();
-    view.languageButton()->click();
+    language->click();
     EXPECT_EQ(SharedStore::value(SharedStore::Key::uiLanguage), QStringLiteral("en"));
-    EXPECT_EQ(view.bottomButton()->text(), QStringLiteral("Continue"));
+    EXPECT_EQ(next->text(), QStringLiteral("Continue"));
 }

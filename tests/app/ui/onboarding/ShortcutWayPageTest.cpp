@@ -26,21 +26,23 @@ TEST_F(OnboardingTest, OnGnomeTheLastPageAsksLeaveForGnomesKeyboardShortcut)
                                                  : QStringLiteral("GNOME's media-keys schemas are not installed "
                                                                   "(scripts/install-deps installs them)"));
     GnomeKeybindingShortcut gnome(std::move(keybinding), QStringLiteral("/usr/bin/meravox --toggle"));
-    OnboardingView::Desktop d = desktop();
+    OnboardingDesktop d = desktop();
     d.globalShortcut = &gnome;
     OnboardingView view(*state, std::move(d));
     view.setReduceMotion(true);
     view.show();
-    view.setPage(OnboardingView::lastPage);
-    ShortcutWayOffer* offer = view.shortcutWayOffer();
+    view.setPage(OnboardingPage::shortcut);
+    const QWidget& page = *view.pageView(OnboardingPage::shortcut);
+    auto* offer = part<ShortcutWayOffer>(page, "shortcutWay");
     ASSERT_TRUE(offer);
+    auto* recorder = part<ShortcutRecorder>(page, "shortcutRecorder");
     EXPECT_FALSE(offer->gnomeSwitch()->isHidden());
     EXPECT_FALSE(offer->gnomeSwitch()->isChecked());
-    EXPECT_TRUE(view.shortcutRecorder()->isHidden());
+    EXPECT_TRUE(recorder->isHidden());
 
     offer->gnomeSwitch()->click();
     EXPECT_TRUE(gnome.isAgreed());
-    EXPECT_FALSE(view.shortcutRecorder()->isHidden());
+    EXPECT_FALSE(recorder->isHidden());
     const auto written = GnomeCustomKeybinding().read();
     ASSERT_TRUE(written);
     EXPECT_EQ(written->binding, QStringLiteral("<Control><Alt>space"));
@@ -54,20 +56,21 @@ TEST_F(OnboardingTest, OnSwayTheLastPageShowsTheConfigurationLineToCopy)
 {
     SharedStore::remove(SharedStore::Key::shortcut);
     CompositorConfigShortcut sway(KeybindingLine::Compositor::sway, QStringLiteral("/usr/bin/meravox --toggle"));
-    OnboardingView::Desktop d = desktop();
+    OnboardingDesktop d = desktop();
     d.globalShortcut = &sway;
     OnboardingView view(*state, std::move(d));
     view.setReduceMotion(true);
     view.show();
-    view.setPage(OnboardingView::lastPage);
-    ShortcutWayOffer* offer = view.shortcutWayOffer();
+    view.setPage(OnboardingPage::shortcut);
+    const QWidget& page = *view.pageView(OnboardingPage::shortcut);
+    auto* offer = part<ShortcutWayOffer>(page, "shortcutWay");
     ASSERT_TRUE(offer);
-    EXPECT_TRUE(view.shortcutRecorder()->isHidden());
+    EXPECT_TRUE(part<ShortcutRecorder>(page, "shortcutRecorder")->isHidden());
     EXPECT_TRUE(offer->gnomeSwitch()->isHidden());
     EXPECT_FALSE(offer->lineHelp()->isHidden());
     offer->copyButton()->click();
     EXPECT_EQ(
         QGuiApplication::clipboard()->text(), QStringLiteral("bindsym ctrl+alt+space exec /usr/bin/meravox --toggle"));
-    view.languageButton()->click();
+    part<QPushButton>(view, "language")->click();
     EXPECT_EQ(offer->copyButton()->text(), QStringLiteral("ቅዳ"));
 }

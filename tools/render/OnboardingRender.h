@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/CommandLine.h"
+#include "RenderCommandLine.h"
 
 // `meravox --render-onboarding [PATH] [dark] [page=N]`: draws one page of the setup window at
 // 560 × 520 into a PNG at twice its size, with throwaway settings (the user's are neither read
@@ -8,6 +8,6 @@
 // typing still to be allowed. Builds its own QApplication.
 namespace OnboardingRender {
 
-int run(int argc, char* argv[], const CommandLine::RenderOnboarding& options);
+int run(int argc, char* argv[], const RenderCommandLine::Onboarding& options);
 
 } // namespace OnboardingRender

@@ -1,7 +1,7 @@
 // `meravox --render-window`: its arguments, and the picture drawn without touching the user's files.
 #include "TestHome.h"
-#include "app/core/CommandLine.h"
 #include "kit/store/SharedStore.h"
+#include "tools/render/RenderCommandLine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,31 +15,32 @@ TEST(RenderWindowCommandLine, ReadsItsArguments)
 {
     struct Row {
         QStringList arguments;
-        CommandLine::Action action;
+        RenderCommandLine::Action action;
         QString tab;
         QString path;
         bool dark;
         bool sample;
     };
     const Row rows[] = {
-        {{"--render-window", "dictate"}, CommandLine::Action::renderWindow, "dictate", {}, false, false},
-        {{"--render-window", "history", "/x/w.png", "dark", "sample"}, CommandLine::Action::renderWindow, "history",
+        {{"--render-window", "dictate"}, RenderCommandLine::Action::window, "dictate", {}, false, false},
+        {{"--render-window", "history", "/x/w.png", "dark", "sample"}, RenderCommandLine::Action::window, "history",
             "/x/w.png", true, true},
-        {{"--render-window", "impact", "sample"}, CommandLine::Action::renderWindow, "impact", {}, false, true},
-        {{"--render-window"}, CommandLine::Action::invalid, {}, {}, false, false},
-        {{"--render-window", "popover"}, CommandLine::Action::invalid, {}, {}, false, false},
-        {{"--render-window", "account", "/x/w.png", "/y.png"}, CommandLine::Action::invalid, {}, {}, false, false},
+        {{"--render-window", "impact", "sample"}, RenderCommandLine::Action::window, "impact", {}, false, true},
+        {{"--render-window"}, RenderCommandLine::Action::invalid, {}, {}, false, false},
+        {{"--render-window", "popover"}, RenderCommandLine::Action::invalid, {}, {}, false, false},
+        {{"--render-window", "account", "/x/w.png", "/y.png"}, RenderCommandLine::Action::invalid, {}, {}, false,
+            false},
     };
     for (const Row& row : rows) {
-        const CommandLine command = CommandLine::parse(QStringList {"meravox"} + row.arguments);
+        const RenderCommandLine command = RenderCommandLine::parse(QStringList {"meravox"} + row.arguments);
         const std::string name = row.arguments.join(' ').toStdString();
         EXPECT_EQ(command.action, row.action) << name;
-        if (row.action != CommandLine::Action::renderWindow)
+        if (row.action != RenderCommandLine::Action::window)
             continue;
-        EXPECT_EQ(command.renderWindow.tab, row.tab) << name;
-        EXPECT_EQ(command.renderWindow.path, row.path) << name;
-        EXPECT_EQ(command.renderWindow.dark, row.dark) << name;
-        EXPECT_EQ(command.renderWindow.sample, row.sample) << name;
+        EXPECT_EQ(command.window.tab, row.tab) << name;
+        EXPECT_EQ(command.window.path, row.path) << name;
+        EXPECT_EQ(command.window.dark, row.dark) << name;
+        EXPECT_EQ(command.window.sample, row.sample) << name;
     }
 }
 

@@ -1,7 +1,7 @@
 // `meravox --render-spellcheck`: its arguments, and the program reviewing its sample.
 #include "TestHome.h"
-#include "app/core/CommandLine.h"
 #include "kit/store/SharedStore.h"
+#include "tools/render/RenderCommandLine.h"
 
 #include <QDir>
 #include <QImage>
@@ -15,19 +15,19 @@ TEST(RenderSpellcheckCommandLine, ReadsItsArguments)
 {
     struct Row {
         QStringList arguments;
-        CommandLine::Action action;
+        RenderCommandLine::Action action;
         QString directory;
     };
     const Row rows[] = {
-        {{"--render-spellcheck"}, CommandLine::Action::renderSpellcheck, {}},
-        {{"--render-spellcheck", "/tmp/x"}, CommandLine::Action::renderSpellcheck, "/tmp/x"},
-        {{"--render-spellcheck", "/tmp/x", "more"}, CommandLine::Action::invalid, {}},
-        {{"--render-spellcheck", "--toggle"}, CommandLine::Action::invalid, {}},
+        {{"--render-spellcheck"}, RenderCommandLine::Action::spellcheck, {}},
+        {{"--render-spellcheck", "/tmp/x"}, RenderCommandLine::Action::spellcheck, "/tmp/x"},
+        {{"--render-spellcheck", "/tmp/x", "more"}, RenderCommandLine::Action::invalid, {}},
+        {{"--render-spellcheck", "--toggle"}, RenderCommandLine::Action::invalid, {}},
     };
     for (const Row& row : rows) {
-        const CommandLine command = CommandLine::parse(QStringList {"meravox"} + row.arguments);
+        const RenderCommandLine command = RenderCommandLine::parse(QStringList {"meravox"} + row.arguments);
         EXPECT_EQ(command.action, row.action) << row.arguments.join(' ').toStdString();
-        EXPECT_EQ(command.renderSpellcheckDirectory, row.directory) << row.arguments.join(' ').toStdString();
+        EXPECT_EQ(command.spellcheckDirectory, row.directory) << row.arguments.join(' ').toStdString();
     }
 }
 

@@ -1,4 +1,4 @@
-#include "app/ui/history/SampleHistory.h"
+#include "SampleHistory.h"
 
 #include <QDir>
 #include <QFileInfo>

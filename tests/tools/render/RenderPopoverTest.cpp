@@ -1,7 +1,7 @@
 // `meravox --render-popover`: its arguments, and the program drawing the picture.
 #include "TestHome.h"
-#include "app/core/CommandLine.h"
 #include "kit/store/SharedStore.h"
+#include "tools/render/RenderCommandLine.h"
 
 #include <QDir>
 #include <QImage>
@@ -65,7 +65,7 @@ TEST(RenderPopoverCommandLine, ReadsItsArguments)
 {
     struct Row {
         QStringList arguments;
-        CommandLine::Action action;
+        RenderCommandLine::Action action;
         QString path;
         bool dark;
         bool sample;
@@ -73,38 +73,39 @@ TEST(RenderPopoverCommandLine, ReadsItsArguments)
     };
     const QString fallback = QStringLiteral("/tmp/mvx-popover.png");
     const Row rows[] = {
-        {{QStringLiteral("--render-popover")}, CommandLine::Action::renderPopover, fallback, false, false, {}},
+        {{QStringLiteral("--render-popover")}, RenderCommandLine::Action::popover, fallback, false, false, {}},
         {{QStringLiteral("--render-popover"), QStringLiteral("/x/p.png"), QStringLiteral("dark"),
              QStringLiteral("sample"), QStringLiteral("quota=120")},
-            CommandLine::Action::renderPopover, QStringLiteral("/x/p.png"), true, true, 120},
+            RenderCommandLine::Action::popover, QStringLiteral("/x/p.png"), true, true, 120},
         // Without a path the first word is an option, not a file name.
-        {{QStringLiteral("--render-popover"), QStringLiteral("dark")}, CommandLine::Action::renderPopover, fallback,
+        {{QStringLiteral("--render-popover"), QStringLiteral("dark")}, RenderCommandLine::Action::popover, fallback,
             true, false, {}},
-        {{QStringLiteral("--render-popover"), QStringLiteral("quota=0")}, CommandLine::Action::renderPopover, fallback,
+        {{QStringLiteral("--render-popover"), QStringLiteral("quota=0")}, RenderCommandLine::Action::popover, fallback,
             false, false, 0},
-        {{QStringLiteral("--render-popover"), QStringLiteral("quota=ten")}, CommandLine::Action::invalid, fallback,
-            false, false, {}},
-        {{QStringLiteral("--render-popover"), QStringLiteral("quota=-5")}, CommandLine::Action::invalid, fallback,
+        {{QStringLiteral("--render-popover"), QStringLiteral("quota=ten")}, RenderCommandLine::Action::invalid,
+            fallback, false, false, {}},
+        {{QStringLiteral("--render-popover"), QStringLiteral("quota=-5")}, RenderCommandLine::Action::invalid, fallback,
             false, false, {}},
         {{QStringLiteral("--render-popover"), QStringLiteral("a.png"), QStringLiteral("b.png")},
-            CommandLine::Action::invalid, QStringLiteral("a.png"), false, false, {}},
+            RenderCommandLine::Action::invalid, QStringLiteral("a.png"), false, false, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.arguments.join(QLatin1Char(' ')).toStdString());
-        const CommandLine command = CommandLine::parse(QStringList {QStringLiteral("meravox")} + row.arguments);
+        const RenderCommandLine command
+            = RenderCommandLine::parse(QStringList {QStringLiteral("meravox")} + row.arguments);
         EXPECT_EQ(command.action, row.action);
-        if (row.action == CommandLine::Action::invalid) {
+        if (row.action == RenderCommandLine::Action::invalid) {
             EXPECT_FALSE(command.errorText.isEmpty());
             continue;
         }
-        EXPECT_EQ(command.renderPopover.path, row.path);
-        EXPECT_EQ(command.renderPopover.dark, row.dark);
-        EXPECT_EQ(command.renderPopover.sample, row.sample);
-        EXPECT_EQ(command.renderPopover.quota, row.quota);
+        EXPECT_EQ(command.popover.path, row.path);
+        EXPECT_EQ(command.popover.dark, row.dark);
+        EXPECT_EQ(command.popover.sample, row.sample);
+        EXPECT_EQ(command.popover.quota, row.quota);
     }
 }
 
-TEST(RenderPopover, WritesThePictureAtTwiceTheSizeAndPutsTheQuotaBack)
+TEST(RenderPopover, WritesThePictureAtTwiceTheSizeAndLeavesTheStoredQuotaAlone)
 {
     // A snapshot of another day, with keys absent that the picture's snapshot sets.
     SettingsStore& store = SharedStore::store();
@@ -139,5 +140,5 @@ TEST(RenderPopover, FailsWithAMessageWhenThePictureCannotBeWritten)
     EXPECT_NE(rendered.exitCode, 0);
     EXPECT_NE(rendered.exitCode, -1) << "it ended normally";
     EXPECT_TRUE(rendered.errors.contains(QStringLiteral("missing/folder/p.png"))) << rendered.errors.toStdString();
-    EXPECT_TRUE(storedQuota().empty()) << "the temporary snapshot is gone again";
+    EXPECT_TRUE(storedQuota().empty()) << "the balance went into the run's own copy only";
 }

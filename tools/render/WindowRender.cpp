@@ -1,4 +1,7 @@
-#include "app/ui/main/WindowRender.h"
+#include "WindowRender.h"
+
+#include "SampleHistory.h"
+#include "ScratchHome.h"
 
 #include "app/audio/NoMicrophone.h"
 #include "app/core/AppState.h"
@@ -9,7 +12,6 @@
 #include "app/ui/dictate/DictateView.h"
 #include "app/ui/editor/AmharicTextEditor.h"
 #include "app/ui/editor/SpellingController.h"
-#include "app/ui/history/SampleHistory.h"
 #include "app/ui/main/MainTab.h"
 #include "app/ui/main/MainWindowController.h"
 #include "app/ui/main/MainWindowView.h"
@@ -31,7 +33,6 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -64,7 +65,7 @@ QCoro::Task<> signInSample(SessionStore& store, AuthService& account, AppState& 
     co_await account.restoreSession();
 }
 
-int render(const CommandLine::RenderWindow& options, const QTemporaryDir& scratch)
+int render(const RenderCommandLine::Window& options, const ScratchHome& scratch)
 {
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(options.dark ? Appearance::darkPalette() : QApplication::style()->standardPalette());
@@ -149,20 +150,16 @@ QString dictateSample()
                           "ምግብ ገዛሁ፤ አዲስ ሰንጥረዥም አዘጋጀሁ።");
 }
 
-int run(int argc, char* argv[], const CommandLine::RenderWindow& options)
+int run(int argc, char* argv[], const RenderCommandLine::Window& options)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings, history and learned words of this run live in a folder that goes with it.
-    QTemporaryDir scratch;
+    // Settings, history and learned words of this run live in a home that goes with it.
+    const ScratchHome scratch(ScratchHome::Settings::fresh);
     if (!scratch.isValid()) {
         std::fputs("meravox: could not create a temporary folder\n", stderr);
         return 1;
     }
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
-        qputenv(variable, QFile::encodeName(scratch.filePath(QString::fromLatin1(variable))));
-    // Nor the user's keyring: the secret service is asked over a bus nobody listens on.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(scratch.filePath(QStringLiteral("no-bus"))));
     QApplication app(argc, argv);
     return render(options, scratch);
 }

@@ -1,8 +1,8 @@
 // `meravox --render-impact`: its arguments, and the picture of the page over the sample history,
 // drawn without reading or writing the user's history.
 #include "TestHome.h"
-#include "app/core/CommandLine.h"
 #include "app/history/HistoryStore.h"
+#include "tools/render/RenderCommandLine.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,27 +40,27 @@ TEST(RenderImpactCommandLine, ReadsItsArguments)
 {
     struct Row {
         QStringList arguments;
-        CommandLine::Action action;
+        RenderCommandLine::Action action;
         QString path;
         bool dark;
     };
     const Row rows[] = {
-        {{"--render-impact"}, CommandLine::Action::renderImpact, {}, false},
-        {{"--render-impact", "/x/i.png"}, CommandLine::Action::renderImpact, "/x/i.png", false},
-        {{"--render-impact", "/x/i.png", "dark"}, CommandLine::Action::renderImpact, "/x/i.png", true},
-        {{"--render-impact", "dark"}, CommandLine::Action::renderImpact, {}, true},
-        {{"--toggle", "--render-impact"}, CommandLine::Action::renderImpact, {}, false},
-        {{"--render-impact", "/x/i.png", "/y.png"}, CommandLine::Action::invalid, {}, false},
-        {{"--render-impact", "--dark"}, CommandLine::Action::invalid, {}, false},
+        {{"--render-impact"}, RenderCommandLine::Action::impact, {}, false},
+        {{"--render-impact", "/x/i.png"}, RenderCommandLine::Action::impact, "/x/i.png", false},
+        {{"--render-impact", "/x/i.png", "dark"}, RenderCommandLine::Action::impact, "/x/i.png", true},
+        {{"--render-impact", "dark"}, RenderCommandLine::Action::impact, {}, true},
+        {{"--toggle", "--render-impact"}, RenderCommandLine::Action::impact, {}, false},
+        {{"--render-impact", "/x/i.png", "/y.png"}, RenderCommandLine::Action::invalid, {}, false},
+        {{"--render-impact", "--dark"}, RenderCommandLine::Action::invalid, {}, false},
     };
     for (const Row& row : rows) {
-        const CommandLine command = CommandLine::parse(QStringList {"meravox"} + row.arguments);
+        const RenderCommandLine command = RenderCommandLine::parse(QStringList {"meravox"} + row.arguments);
         const std::string name = row.arguments.join(' ').toStdString();
         EXPECT_EQ(command.action, row.action) << name;
-        if (row.action != CommandLine::Action::renderImpact)
+        if (row.action != RenderCommandLine::Action::impact)
             continue;
-        EXPECT_EQ(command.renderImpact.path, row.path) << name;
-        EXPECT_EQ(command.renderImpact.dark, row.dark) << name;
+        EXPECT_EQ(command.impact.path, row.path) << name;
+        EXPECT_EQ(command.impact.dark, row.dark) << name;
     }
 }
 

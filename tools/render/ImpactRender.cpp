@@ -1,9 +1,11 @@
-#include "app/ui/impact/ImpactRender.h"
+#include "ImpactRender.h"
+
+#include "SampleHistory.h"
+#include "ScratchHome.h"
 
 #include "app/history/TranscriptionHistory.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/WidgetPicture.h"
-#include "app/ui/history/SampleHistory.h"
 #include "app/ui/impact/ImpactView.h"
 #include "app/ui/main/MainWindowController.h"
 #include "kit/store/InterfaceLanguage.h"
@@ -13,13 +15,12 @@
 #include <QFile>
 #include <QImage>
 #include <QStyle>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
 
-int render(const CommandLine::RenderImpact& options, const QTemporaryDir& scratch)
+int render(const RenderCommandLine::Impact& options, const ScratchHome& scratch)
 {
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(options.dark ? Appearance::darkPalette() : QApplication::style()->standardPalette());
@@ -52,19 +53,17 @@ int render(const CommandLine::RenderImpact& options, const QTemporaryDir& scratc
 
 namespace ImpactRender {
 
-int run(int argc, char* argv[], const CommandLine::RenderImpact& options)
+int run(int argc, char* argv[], const RenderCommandLine::Impact& options)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir scratch;
+    // The history of this run lives in the scratch home; the settings (the interface language)
+    // are a copy of the user's.
+    const ScratchHome scratch(ScratchHome::Settings::usersCopy);
     if (!scratch.isValid()) {
         std::fputs("meravox: could not create a temporary folder\n", stderr);
         return 1;
     }
-    // The history of this run lives in the scratch folder; the settings (the interface language)
-    // stay the user's, and are only read.
-    for (const char* variable : {"XDG_DATA_HOME", "XDG_STATE_HOME"})
-        qputenv(variable, QFile::encodeName(scratch.filePath(QString::fromLatin1(variable))));
     QApplication app(argc, argv);
     return render(options, scratch);
 }

@@ -1,4 +1,6 @@
-#include "app/ui/onboarding/OnboardingRender.h"
+#include "OnboardingRender.h"
+
+#include "ScratchHome.h"
 
 #include "app/audio/NoMicrophone.h"
 #include "app/core/AppState.h"
@@ -13,13 +15,12 @@
 #include <QDir>
 #include <QImage>
 #include <QStyle>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace {
 
-int render(const CommandLine::RenderOnboarding& options, const QTemporaryDir& scratch)
+int render(const RenderCommandLine::Onboarding& options, const ScratchHome& scratch)
 {
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(options.dark ? Appearance::darkPalette() : QApplication::style()->standardPalette());
@@ -42,7 +43,7 @@ int render(const CommandLine::RenderOnboarding& options, const QTemporaryDir& sc
     QWidget& window = controller.window();
     window.setAttribute(Qt::WA_DontShowOnScreen);
     controller.view().setReduceMotion(true);
-    controller.view().setPage(options.page);
+    controller.view().setPage(static_cast<OnboardingPage>(options.page));
     window.show();
 
     const QString path
@@ -54,17 +55,15 @@ int render(const CommandLine::RenderOnboarding& options, const QTemporaryDir& sc
 
 namespace OnboardingRender {
 
-int run(int argc, char* argv[], const CommandLine::RenderOnboarding& options)
+int run(int argc, char* argv[], const RenderCommandLine::Onboarding& options)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir scratch;
+    const ScratchHome scratch(ScratchHome::Settings::fresh);
     if (!scratch.isValid()) {
         std::fputs("meravox: could not create a temporary folder\n", stderr);
         return 1;
     }
-    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
-        qputenv(variable, QFile::encodeName(scratch.filePath(QString::fromLatin1(variable))));
     QApplication app(argc, argv);
     return render(options, scratch);
 }

@@ -1,4 +1,6 @@
-#include "app/ui/popover/PopoverRender.h"
+#include "PopoverRender.h"
+
+#include "ScratchHome.h"
 
 #include "app/audio/NoMicrophone.h"
 #include "app/core/AppState.h"
@@ -17,58 +19,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QStyle>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 
 namespace {
-
-const char* const quotaKeys[] = {SharedStore::Key::quotaTier.name, SharedStore::Key::quotaLimitSeconds.name,
-    SharedStore::Key::quotaRemainingSeconds.name, SharedStore::Key::quotaBestAllowed.name,
-    SharedStore::Key::quotaCreditSeconds.name, SharedStore::Key::quotaUpdatedAt.name};
-
-// The quota keys as the file holds them, to be put back exactly: a key that was absent is removed
-// again. An INI file holds text, so each value comes back as a string (or a list of them).
-class StoredQuota {
-public:
-    StoredQuota()
-    {
-        SettingsStore& store = SharedStore::store();
-        store.batch([&] {
-            for (const char* key : quotaKeys) {
-                const QString name = QString::fromLatin1(key);
-                if (!store.contains(name))
-                    continue;
-                if (const auto text = store.stringValue(name))
-                    m_values[name] = QStringList {*text};
-                else if (const auto list = store.stringListValue(name))
-                    m_lists[name] = *list;
-            }
-        });
-    }
-
-    void restore() const
-    {
-        SettingsStore& store = SharedStore::store();
-        store.batch([&] {
-            for (const char* key : quotaKeys) {
-                const QString name = QString::fromLatin1(key);
-                if (const auto value = m_values.find(name); value != m_values.end())
-                    store.setString(name, value->second.first());
-                else if (const auto list = m_lists.find(name); list != m_lists.end())
-                    store.setStringList(name, list->second);
-                else
-                    store.remove(name);
-            }
-        });
-    }
-
-private:
-    std::map<QString, QStringList> m_values;
-    std::map<QString, QStringList> m_lists;
-};
 
 // Written as a backend answer would leave it, but without the merge rule: the picture must show N.
 void storeQuota(qint64 remaining)
@@ -86,15 +41,13 @@ void storeQuota(qint64 remaining)
 const QString sampleTranscript
     = QStringLiteral("ዛሬ ጠዋት ከቤተሰቦቼ ጋር ቡና ጠጥተን ስለ አዲሱ ዓመት ዕቅዳችን ተነጋገርን። ከሰዓት በኋላ ወደ ገበያ ሄጄ ለእራት የሚሆን አትክልት ገዛሁ።");
 
-int render(const CommandLine::RenderPopover& options)
+int render(const RenderCommandLine::Popover& options, const ScratchHome& scratch)
 {
     // The pictures are the same on every desktop: Qt's own style and palette, not the theme's.
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(options.dark ? Appearance::darkPalette() : QApplication::style()->standardPalette());
     InterfaceLanguage::instance().refresh();
 
-    // Nothing of the user's is read or written but the quota keys, which are put back below.
-    QTemporaryDir scratch;
     std::unique_ptr<Platform> platform = NullPlatform::create();
     AppState::Collaborators collaborators;
     collaborators.platform = platform.get();
@@ -120,22 +73,22 @@ int render(const CommandLine::RenderPopover& options)
 
 namespace PopoverRender {
 
-int run(int argc, char* argv[], const CommandLine::RenderPopover& options)
+int run(int argc, char* argv[], const RenderCommandLine::Popover& options)
 {
+    // The settings are a copy of the user's, so the picture shows their language and allowance;
+    // the balance of quota=N goes into the copy only.
+    const ScratchHome scratch(ScratchHome::Settings::usersCopy);
+    if (!scratch.isValid()) {
+        std::fputs("meravox: could not create a temporary folder\n", stderr);
+        return 1;
+    }
     // Drawing needs no display; a desktop session may still choose its own platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-
-    std::optional<StoredQuota> previous;
-    if (options.quota) {
-        previous.emplace();
+    if (options.quota)
         storeQuota(*options.quota);
-    }
-    const int status = render(options);
-    if (previous)
-        previous->restore();
-    return status;
+    return render(options, scratch);
 }
 
 } // namespace PopoverRender

@@ -1,4 +1,6 @@
-#include "app/ui/editor/SpellcheckRender.h"
+#include "SpellcheckRender.h"
+
+#include "ScratchHome.h"
 
 #include "app/ui/WidgetPicture.h"
 #include "app/ui/editor/AmharicTextEditor.h"
@@ -112,6 +114,12 @@ QString sampleText()
 
 int run(int argc, char* argv[], const QString& directory)
 {
+    // The settings are a copy of the user's (the interface language names the menu's items).
+    const ScratchHome scratch(ScratchHome::Settings::usersCopy);
+    if (!scratch.isValid()) {
+        std::fputs("meravox: could not create a temporary folder\n", stderr);
+        return 1;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/CommandLine.h"
+#include "RenderCommandLine.h"
 
 // `meravox --render-window TAB [PATH] [dark] [sample]`: draws the main window at 900 × 620 on one
 // tab into a PNG at twice its size, with throwaway settings and history (the user's files are
@@ -9,6 +9,6 @@ namespace WindowRender {
 
 // The Dictate tab's sample transcript: Amharic with a misspelt word.
 QString dictateSample();
-int run(int argc, char* argv[], const CommandLine::RenderWindow& options);
+int run(int argc, char* argv[], const RenderCommandLine::Window& options);
 
 } // namespace WindowRender
