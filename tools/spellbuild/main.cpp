@@ -249,7 +249,7 @@ int main(int argc, char* argv[])
         const QString& a = args[i];
         if (i + 1 >= args.size())
             return usage();
-        const QString value = args[++i];
+        const QString& value = args[++i];
         if (a == QLatin1String("--words"))
             options.words = value;
         else if (a == QLatin1String("--corpus"))
