@@ -67,6 +67,7 @@ template <typename Work> double longestStall(Work work)
 void BM_PasteOverheadWith10MBImage(benchmark::State& state)
 {
     double stall = 0;
+    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the benchmark loop's variable is never read
     for (auto _ : state) {
         state.PauseTiming();
         offerImage();
@@ -87,6 +88,7 @@ BENCHMARK(BM_PasteOverheadWith10MBImage)->UseManualTime()->Unit(benchmark::kMill
 void BM_SnapshotOffTheGuiThread(benchmark::State& state)
 {
     double stall = 0;
+    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the benchmark loop's variable is never read
     for (auto _ : state) {
         state.PauseTiming();
         offerImage();
@@ -100,6 +102,7 @@ BENCHMARK(BM_SnapshotOffTheGuiThread)->Unit(benchmark::kMillisecond)->Iterations
 void BM_SnapshotThroughQtOnTheGuiThread(benchmark::State& state)
 {
     double stall = 0;
+    // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the benchmark loop's variable is never read
     for (auto _ : state) {
         state.PauseTiming();
         offerImage();
