@@ -36,12 +36,14 @@ deb: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The clang builds leave precompiled headers out: clang refuses a header shared between targets
+# whose sanitizer and coverage flags differ in the slightest, and they build once per CI run anyway.
 # -O1 keeps the sanitized tests within the CI budget; -O0 runs them several times slower. clang
 # builds it in two thirds of GCC's time, and GCC's -Wmaybe-uninitialized misfires under ASan.
 $(ASAN_DIR)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 		"-DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -O1" \
-		-DMERAVOX_SANITIZE=ON -DMERAVOX_BUILD_BENCH=OFF $(CMAKE_ARGS)
+		-DMERAVOX_SANITIZE=ON -DMERAVOX_BUILD_BENCH=OFF -DMERAVOX_PCH=OFF $(CMAKE_ARGS)
 
 # ASan + UBSan over the unit and integration tests, and the Wayland end-to-end tests. The X11
 # dictation and file transcription end-to-end tests (label slow-e2e, 11 tests) are left to the
@@ -58,7 +60,7 @@ test-asan: deps $(ASAN_DIR)/build.ninja
 # libFuzzer needs clang: a small build of its own holding only the kit and the fuzz targets.
 $(FUZZ_DIR)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g -O1" \
-		-DMERAVOX_SANITIZE=ON -DMERAVOX_FUZZ=ON -DMERAVOX_BUILD_TESTS=OFF -DMERAVOX_BUILD_BENCH=OFF $(CMAKE_ARGS)
+		-DMERAVOX_SANITIZE=ON -DMERAVOX_FUZZ=ON -DMERAVOX_BUILD_TESTS=OFF -DMERAVOX_BUILD_BENCH=OFF -DMERAVOX_PCH=OFF $(CMAKE_ARGS)
 
 fuzz: deps $(FUZZ_DIR)/build.ninja
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
