@@ -36,8 +36,8 @@ deb: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# The clang builds leave precompiled headers out: clang refuses a header shared between targets
-# whose sanitizer and coverage flags differ in the slightest, and they build once per CI run anyway.
+# The clang builds leave precompiled headers out: the shared headers are checked with GCC only, and
+# these builds are made once per CI run anyway.
 # -O1 keeps the sanitized tests within the CI budget; -O0 runs them several times slower. clang
 # builds it in two thirds of GCC's time, and GCC's -Wmaybe-uninitialized misfires under ASan.
 $(ASAN_DIR)/build.ninja:
