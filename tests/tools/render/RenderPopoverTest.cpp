@@ -52,11 +52,14 @@ std::map<QString, QString> storedQuota()
 double meanLightness(const QImage& image)
 {
     double sum = 0;
+    int samples = 0;
     for (int y = 0; y < image.height(); y += 4) {
-        for (int x = 0; x < image.width(); x += 4)
+        for (int x = 0; x < image.width(); x += 4) {
             sum += QColor(image.pixel(x, y)).lightnessF();
+            ++samples;
+        }
     }
-    return sum / ((image.height() / 4) * (image.width() / 4));
+    return samples > 0 ? sum / samples : 0;
 }
 
 } // namespace
