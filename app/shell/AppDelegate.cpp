@@ -142,7 +142,7 @@ void AppDelegate::showOnboarding()
         desktop.makeRecorder = []() -> std::unique_ptr<Recorder> { return std::make_unique<AudioRecorder>(); };
         desktop.loginItem = m_platform->loginItem.get();
         desktop.globalShortcut = m_platform->globalShortcut.get();
-        m_onboarding = new OnboardingWindowController(*m_appState, std::move(desktop));
+        m_onboarding = new OnboardingWindowController(std::move(desktop));
         qCInfo(lcMeravox) << "setup shown";
         connect(m_onboarding, &OnboardingWindowController::closed, this, [this] {
             if (m_onboarding)

@@ -2,10 +2,6 @@
 
 #include "ScratchHome.h"
 
-#include "app/audio/NoMicrophone.h"
-#include "app/core/AppState.h"
-#include "app/history/TranscriptionHistory.h"
-#include "app/platform/null/NullPlatform.h"
 #include "app/ui/Appearance.h"
 #include "app/ui/WidgetPicture.h"
 #include "app/ui/onboarding/OnboardingWindowController.h"
@@ -20,26 +16,18 @@
 
 namespace {
 
-int render(const RenderCommandLine::Onboarding& options, const ScratchHome& scratch)
+// The scratch home is the caller's: setup reads and writes settings only there.
+int render(const RenderCommandLine::Onboarding& options, const ScratchHome& /*scratch*/)
 {
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setPalette(options.dark ? Appearance::darkPalette() : QApplication::style()->standardPalette());
     InterfaceLanguage::instance().refresh();
 
-    std::unique_ptr<Platform> platform = NullPlatform::create();
-    AppState::Collaborators collaborators;
-    collaborators.platform = platform.get();
-    collaborators.recorder = std::make_unique<NoMicrophone>();
-    collaborators.history = std::make_unique<TranscriptionHistory>(scratch.filePath(QStringLiteral("history.json")));
-    collaborators.observeWake = false;
-    collaborators.relaunch = [] { return false; };
-    AppState state(std::move(collaborators));
-
     OnboardingView::Desktop desktop;
     desktop.microphonePresent = [] { return true; };
     desktop.typingAllowed = [] { return false; };
     desktop.askTypingConsent = [] {};
-    OnboardingWindowController controller(state, std::move(desktop));
+    OnboardingWindowController controller(std::move(desktop));
     QWidget& window = controller.window();
     window.setAttribute(Qt::WA_DontShowOnScreen);
     controller.view().setReduceMotion(true);

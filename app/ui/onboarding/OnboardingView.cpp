@@ -37,7 +37,7 @@ int indexOf(OnboardingPage page)
 
 } // namespace
 
-OnboardingView::OnboardingView(AppState& appState, Desktop desktop, QWidget* parent)
+OnboardingView::OnboardingView(Desktop desktop, QWidget* parent)
     : QWidget(parent)
     , m_desktop(std::move(desktop))
 {

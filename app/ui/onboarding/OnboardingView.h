@@ -8,7 +8,6 @@
 #include <array>
 #include <chrono>
 
-class AppState;
 class OnboardingPageView;
 class ProgressDots;
 class QLabel;
@@ -27,7 +26,7 @@ public:
     using Desktop = OnboardingDesktop;
     static constexpr std::chrono::milliseconds fadeDuration {220};
 
-    OnboardingView(AppState& appState, Desktop desktop, QWidget* parent = nullptr);
+    OnboardingView(Desktop desktop, QWidget* parent = nullptr);
     ~OnboardingView() override;
 
     OnboardingPage page() const { return m_page; }

@@ -29,8 +29,7 @@ protected:
 
 } // namespace
 
-OnboardingWindowController::OnboardingWindowController(
-    AppState& appState, OnboardingView::Desktop desktop, QObject* parent)
+OnboardingWindowController::OnboardingWindowController(OnboardingView::Desktop desktop, QObject* parent)
     : QObject(parent)
 {
     auto* window = new OnboardingWindow;
@@ -40,7 +39,7 @@ OnboardingWindowController::OnboardingWindowController(
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
     m_window->setAttribute(Qt::WA_QuitOnClose, false);
     m_window->setFixedSize(width, height);
-    m_view = new OnboardingView(appState, std::move(desktop), m_window);
+    m_view = new OnboardingView(std::move(desktop), m_window);
     auto* layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

@@ -4,7 +4,6 @@
 
 #include <QObject>
 
-class AppState;
 class QWidget;
 
 // The setup window: 560 × 520, centred, without a visible title, moved by its background.
@@ -16,7 +15,7 @@ public:
     static constexpr int width = 560;
     static constexpr int height = 520;
 
-    OnboardingWindowController(AppState& appState, OnboardingView::Desktop desktop, QObject* parent = nullptr);
+    OnboardingWindowController(OnboardingView::Desktop desktop, QObject* parent = nullptr);
     ~OnboardingWindowController() override;
 
     // Centres the window on the screen under the pointer and brings it in front.

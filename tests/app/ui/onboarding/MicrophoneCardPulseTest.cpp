@@ -35,7 +35,7 @@ protected:
 
 TEST_F(MicrophoneCardPulse, HeldOnceTheSoundServerHasAnInput)
 {
-    OnboardingView view(*state, realMicrophone());
+    OnboardingView view(realMicrophone());
     view.show();
     view.setPage(OnboardingPage::typing);
     auto* page = static_cast<TypingPage*>(view.pageView(OnboardingPage::typing));

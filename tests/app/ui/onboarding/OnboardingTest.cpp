@@ -36,7 +36,7 @@ const QString noMicrophone
 
 TEST_F(OnboardingTest, PagesInOrderWithTheirTitlesAndButton)
 {
-    OnboardingView view(*state, desktop());
+    OnboardingView view(desktop());
     view.show();
     struct Row {
         OnboardingPage page;
@@ -125,7 +125,7 @@ TEST_F(OnboardingTest, TypingPageHoldsTheUserUntilBothPermissionsAreHeld)
 TEST_F(OnboardingTest, TheViewHoldsItsButtonOnTheTypingPageAndThePollMovesOnByItself)
 {
     typing = false;
-    OnboardingView view(*state, desktop());
+    OnboardingView view(desktop());
     view.show();
     view.setPage(OnboardingPage::typing);
     auto* next = part<QPushButton>(view, "next");
@@ -158,7 +158,7 @@ TEST_F(OnboardingTest, TypingThatCannotBeAskedForDoesNotHoldTheUser)
     EXPECT_TRUE(page.canGoOn());
     EXPECT_EQ(page.buttonText(), QStringLiteral("Continue"));
 
-    OnboardingView view(*state, desktop(false));
+    OnboardingView view(desktop(false));
     view.setPage(OnboardingPage::typing);
     part<QPushButton>(view, "next")->click();
     EXPECT_EQ(view.page(), OnboardingPage::shortcut);
@@ -249,7 +249,7 @@ TEST_F(OnboardingTest, FinishingStoresCompletionAndWritesTheAutostartEntryOnlyWh
         SCOPED_TRACE(startAtLogin);
         SharedStore::remove(SharedStore::Key::onboardingComplete);
         QFile::remove(AutostartLoginItem::entryPath());
-        OnboardingWindowController controller(*state, desktop(true, &autostart));
+        OnboardingWindowController controller(desktop(true, &autostart));
         QSignalSpy closed(&controller, &OnboardingWindowController::closed);
         controller.showWindow();
         OnboardingView& view = controller.view();
@@ -273,7 +273,7 @@ TEST_F(OnboardingTest, AnAutostartThatCannotBeWrittenDoesNotStopTheFinish)
 {
     FakeLoginItem autostart;
     autostart.failure = LoginItemError {LoginItemError::Kind::writeFailed, QStringLiteral("/nowhere"), {}};
-    OnboardingWindowController controller(*state, desktop(true, &autostart));
+    OnboardingWindowController controller(desktop(true, &autostart));
     QSignalSpy closed(&controller, &OnboardingWindowController::closed);
     controller.showWindow();
     controller.view().setPage(OnboardingPage::shortcut);
@@ -286,7 +286,7 @@ TEST_F(OnboardingTest, AnAutostartThatCannotBeWrittenDoesNotStopTheFinish)
 TEST_F(OnboardingTest, ClosingEarlyLeavesSetupUnfinished)
 {
     FakeLoginItem autostart;
-    OnboardingWindowController controller(*state, desktop(true, &autostart));
+    OnboardingWindowController controller(desktop(true, &autostart));
     QSignalSpy closed(&controller, &OnboardingWindowController::closed);
     controller.showWindow();
     controller.view().setPage(OnboardingPage::shortcut);
@@ -298,7 +298,7 @@ TEST_F(OnboardingTest, ClosingEarlyLeavesSetupUnfinished)
 
 TEST_F(OnboardingTest, LanguageButtonRelabelsEveryText)
 {
-    OnboardingView view(*state, desktop());
+    OnboardingView view(desktop());
     view.show();
     view.setPage(OnboardingPage::typing);
     const auto texts = [&] {

@@ -28,7 +28,7 @@ TEST_F(OnboardingTest, OnGnomeTheLastPageAsksLeaveForGnomesKeyboardShortcut)
     GnomeKeybindingShortcut gnome(std::move(keybinding), QStringLiteral("/usr/bin/meravox --toggle"));
     OnboardingDesktop d = desktop();
     d.globalShortcut = &gnome;
-    OnboardingView view(*state, std::move(d));
+    OnboardingView view(std::move(d));
     view.setReduceMotion(true);
     view.show();
     view.setPage(OnboardingPage::shortcut);
@@ -58,7 +58,7 @@ TEST_F(OnboardingTest, OnSwayTheLastPageShowsTheConfigurationLineToCopy)
     CompositorConfigShortcut sway(KeybindingLine::Compositor::sway, QStringLiteral("/usr/bin/meravox --toggle"));
     OnboardingDesktop d = desktop();
     d.globalShortcut = &sway;
-    OnboardingView view(*state, std::move(d));
+    OnboardingView view(std::move(d));
     view.setReduceMotion(true);
     view.show();
     view.setPage(OnboardingPage::shortcut);
