@@ -120,7 +120,6 @@ public:
     std::optional<QString> fileNote() const { return m_fileNote; }
     std::optional<QString> shortcutNotice() const { return m_shortcutNotice; }
 
-
     // The session's parts, for the views that bind to them.
     QuotaModel& quota() const { return *m_quota; }
     LocalEnglishReadiness& englishReadiness() const { return *m_english; }
